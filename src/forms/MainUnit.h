@@ -1,0 +1,88 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "services.h"
+
+#include <QMainWindow>
+#include <QString>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QFrame;
+
+namespace telvox {
+
+class TDialer;
+class TFormSetup;
+class TFormRubrica;
+
+// The dial pad: number field, key pad, call button, and the buttons that open
+// the phone book, the settings and the about box. Closing it ends Telvox.
+class TFormMain : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TFormMain(Services services, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // Wired at start-up, once all windows exist.
+    void setWindows(TFormSetup* formSetup, TFormRubrica* formRubrica);
+
+    QLineEdit* numberField() const { return FLD_Numero; }
+    QPushButton* callButton() const { return BTN_Chiama; }
+    TDialer& dialer() const { return *Dialer1; }
+
+    // Key pad and buttons.
+    void BClick(int digit);
+    void BPClick();
+    void BCClick();
+    void BTN_ChiamaClick();
+    void ATClick();
+    void RubricaClick();
+    void SetupClick();
+    void InfoClick();
+
+    // Placement: pins the dial pad to the top right corner of the screen and
+    // docks the phone book below it once it has been opened.
+    void FormConstrainedResize();
+
+    // Moves rubrica.csv to the next backup and writes the phone book: 2 when
+    // written, 0 when not; an I/O error after the backup is thrown.
+    int SavePhoneBook();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool FormKeyDown(int key);
+    bool FormKeyPress(const QString& text);
+    bool FormClose();
+    void buildControls();
+
+    Services m_services;
+    TFormSetup* m_formSetup = nullptr;
+    TFormRubrica* m_formRubrica = nullptr;
+    TDialer* Dialer1 = nullptr;
+    bool m_shownOnce = false;
+    bool m_placing = false;
+
+    QLineEdit* FLD_Numero = nullptr;
+    QFrame* Tastiera = nullptr;
+    QPushButton* B[10] = {};
+    QPushButton* BP = nullptr;
+    QPushButton* BC = nullptr;
+    QPushButton* BTN_Chiama = nullptr;
+    QToolButton* Rubrica = nullptr;
+    QToolButton* Setup = nullptr;
+    QToolButton* Info = nullptr;
+    QPushButton* AT = nullptr;
+};
+
+} // namespace telvox

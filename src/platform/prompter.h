@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace telvox {
+
+// The kind of a message box: it sets the icon and the title.
+enum class MessageKind { Plain, Information, Error, Warning, Confirmation };
+
+enum class MessageButtons { Ok, YesNo };
+
+enum class Answer { Ok, Yes, No, Cancel };
+
+// What the open-file dialog shows.
+struct OpenFileRequest
+{
+    QString title;
+    QStringList filters;    // e.g. "File di solo testo (*.txt)"
+    int selectedFilter = 0; // index into filters
+    QString initialFile;    // the file chosen the previous time, if any
+};
+
+// Everything the program asks the user goes through here, so tests can answer
+// by script while the application uses real Qt dialogs.
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+
+    // Shows a modal message box; a line break inside text is "\n".
+    virtual Answer message(MessageKind kind, const QString& text, MessageButtons buttons = MessageButtons::Ok) = 0;
+
+    // A centred input box holding `value` all selected, 255 characters at most.
+    // Returns the edited value on OK, nothing on Cancel.
+    virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) = 0;
+
+    // The open-file dialog; returns the chosen existing file, nothing on cancel.
+    virtual std::optional<QString> openFile(const OpenFileRequest& request) = 0;
+
+    // The desktop's default message beep.
+    virtual void beep() = 0;
+};
+
+} // namespace telvox

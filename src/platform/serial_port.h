@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace telvox {
+
+// One open serial port, held exclusively until it is destroyed.
+class SerialConnection
+{
+public:
+    virtual ~SerialConnection() = default;
+
+    // Writes all of data within a bounded time; false when that failed.
+    virtual bool write(const QByteArray& data) = 0;
+};
+
+// Opens the ports "COM1".."COM4" (index 0..3).
+class SerialPorts
+{
+public:
+    virtual ~SerialPorts() = default;
+
+    // Null when the port cannot be opened (missing, or held by someone else).
+    virtual std::unique_ptr<SerialConnection> open(int comIndex) = 0;
+};
+
+} // namespace telvox

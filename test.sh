@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Telvox with its tests and runs every test
+# through CTest, then the same tests under AddressSanitizer and UBSan.
+# Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+./scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+
+# Formatting is part of the check: the sources must match .clang-format.
+if command -v clang-format >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h' 2>/dev/null | xargs -0 -r clang-format --dry-run --Werror
+fi
+
+export QT_QPA_PLATFORM=offscreen
+
+cmake --preset debug -DTELVOX_WERROR=$werror >/dev/null
+cmake --build --preset debug -j "$jobs"
+ctest --preset debug -j "$jobs"
+
+if [ "${TELVOX_SKIP_SANITIZERS:-}" != "1" ]; then
+    cmake --preset asan-ubsan -DTELVOX_WERROR=$werror >/dev/null
+    cmake --build --preset asan-ubsan -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan-ubsan -j "$jobs"
+fi

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "scripted_prompter.h"
+
+#include <gtest/gtest.h>
+
+namespace telvox::test {
+
+namespace {
+const char* kindName(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Plain:
+        return "plain";
+    case MessageKind::Information:
+        return "information";
+    case MessageKind::Error:
+        return "error";
+    case MessageKind::Warning:
+        return "warning";
+    case MessageKind::Confirmation:
+        return "confirmation";
+    }
+    return "?";
+}
+} // namespace
+
+ScriptedPrompter::~ScriptedPrompter()
+{
+    verify();
+}
+
+ScriptedPrompter& ScriptedPrompter::expectMessage(MessageKind kind, const QString& text, Answer answer)
+{
+    Entry e{Type::Message};
+    e.kind = kind;
+    e.text = text;
+    e.answer = answer;
+    m_script.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectInput(const QString& caption, const QString& prompt,
+                                                const QString& shownValue, std::optional<QString> value)
+{
+    Entry e{Type::Input};
+    e.text = caption;
+    e.prompt = prompt;
+    e.shownValue = shownValue;
+    e.value = std::move(value);
+    m_script.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectOpenFile(std::optional<QString> file)
+{
+    Entry e{Type::OpenFile};
+    e.value = std::move(file);
+    m_script.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::whileOpen(std::function<void()> action)
+{
+    if (m_script.empty()) {
+        ADD_FAILURE() << "whileOpen() needs a prompt before it";
+        return *this;
+    }
+    m_script.back().action = std::move(action);
+    return *this;
+}
+
+void ScriptedPrompter::verify()
+{
+    for (const Entry& e : m_script)
+        ADD_FAILURE() << "expected prompt never shown: " << e.text.toStdString();
+    m_script.clear();
+}
+
+std::optional<ScriptedPrompter::Entry> ScriptedPrompter::take(Type type, const char* what)
+{
+    if (m_script.empty()) {
+        ADD_FAILURE() << "unexpected " << what;
+        return std::nullopt;
+    }
+    Entry e = std::move(m_script.front());
+    m_script.pop_front();
+    if (e.type != type) {
+        ADD_FAILURE() << "expected another prompt than a " << what << " (next scripted: " << e.text.toStdString()
+                      << ")";
+        return std::nullopt;
+    }
+    if (e.action)
+        e.action();
+    return e;
+}
+
+Answer ScriptedPrompter::message(MessageKind kind, const QString& text, MessageButtons buttons)
+{
+    auto e = take(Type::Message, "message box");
+    const Answer fallback = buttons == MessageButtons::YesNo ? Answer::No : Answer::Ok;
+    if (!e) {
+        ADD_FAILURE() << "  the box said (" << kindName(kind) << "): " << text.toStdString();
+        return fallback;
+    }
+    EXPECT_EQ(kindName(e->kind), std::string(kindName(kind))) << text.toStdString();
+    EXPECT_EQ(e->text.toStdString(), text.toStdString());
+    return e->answer;
+}
+
+std::optional<QString> ScriptedPrompter::inputBox(const QString& caption, const QString& prompt, const QString& value)
+{
+    auto e = take(Type::Input, "input box");
+    if (!e) {
+        ADD_FAILURE() << "  input box: " << caption.toStdString() << " / " << prompt.toStdString();
+        return std::nullopt;
+    }
+    EXPECT_EQ(e->text.toStdString(), caption.toStdString());
+    EXPECT_EQ(e->prompt.toStdString(), prompt.toStdString());
+    EXPECT_EQ(e->shownValue.toStdString(), value.toStdString());
+    return e->value;
+}
+
+std::optional<QString> ScriptedPrompter::openFile(const OpenFileRequest& request)
+{
+    m_lastOpenFile = request;
+    auto e = take(Type::OpenFile, "open-file dialog");
+    if (!e)
+        return std::nullopt;
+    return e->value;
+}
+
+} // namespace telvox::test

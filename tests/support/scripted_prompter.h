@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "prompter.h"
+
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace telvox::test {
+
+// A Prompter that answers from a script of expected prompts. It fails the
+// running test on a prompt it did not expect, on a text that differs, and (at
+// destruction or verify()) on entries left over.
+class ScriptedPrompter : public Prompter
+{
+public:
+    ~ScriptedPrompter() override;
+
+    // Expect a message box of this kind and text; answer with `answer`.
+    ScriptedPrompter& expectMessage(MessageKind kind, const QString& text, Answer answer = Answer::Ok);
+    // Expect an input box; answer with `value` (nullopt = Cancel).
+    ScriptedPrompter& expectInput(const QString& caption, const QString& prompt, const QString& shownValue,
+                                  std::optional<QString> value);
+    // Expect the open-file dialog; answer with `file` (nullopt = Cancel).
+    ScriptedPrompter& expectOpenFile(std::optional<QString> file);
+    // Runs while a message box is open (e.g. to look at the serial port).
+    ScriptedPrompter& whileOpen(std::function<void()> action);
+
+    // Fails the test when script entries are left; clears them.
+    void verify();
+
+    int beeps() const { return m_beeps; }
+    const OpenFileRequest& lastOpenFileRequest() const { return m_lastOpenFile; }
+
+    Answer message(MessageKind kind, const QString& text, MessageButtons buttons) override;
+    std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<QString> openFile(const OpenFileRequest& request) override;
+    void beep() override { ++m_beeps; }
+
+private:
+    enum class Type { Message, Input, OpenFile };
+    struct Entry
+    {
+        Type type;
+        MessageKind kind = MessageKind::Plain;
+        QString text;
+        QString prompt;
+        QString shownValue;
+        Answer answer = Answer::Ok;
+        std::optional<QString> value;
+        std::function<void()> action;
+    };
+
+    std::optional<Entry> take(Type type, const char* what);
+
+    std::deque<Entry> m_script;
+    OpenFileRequest m_lastOpenFile;
+    int m_beeps = 0;
+};
+
+} // namespace telvox::test
