@@ -1,1 +1,434 @@
 // SPDX-License-Identifier: MIT
+#include "MainUnit.h"
+
+#include "RubricaUnit.h"
+#include "SetupUnit.h"
+#include "call_text.h"
+#include "contact_text.h"
+#include "dialerPlus.h"
+#include "error_display.h"
+#include "images.h"
+#include "phonebook_file.h"
+#include "prompter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace telvox {
+
+namespace {
+
+const QString kAboutText = QStringLiteral("Telvox V 1.0\n"
+                                          "Compositore telefonico con rubrica\n"
+                                          "(c) Vardolin Software\n"
+                                          "\n"
+                                          "Questo programma è gratuito: potete usarlo e distribuirlo liberamente,\n"
+                                          "senza alcuna garanzia e a vostro rischio.");
+
+template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QToolButton* imageButton(QWidget* parent, const char* name, int left, const QIcon& icon, const QString& tip)
+{
+    auto* button = place(new QToolButton(parent), name, left, 58, 25, 25);
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(tip);
+    return button;
+}
+
+bool noModifier(const QKeyEvent* event)
+{
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+TFormMain::TFormMain(Services services, QWidget* parent) : QWidget(parent), m_services(services)
+{
+    setObjectName("FormMain");
+    setWindowTitle("Telvox - di Vardolin");
+    setWindowIcon(images::appIcon());
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setFixedSize(193, 157);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(240, 239, 255));
+    setPalette(pal);
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+
+    Dialer1 = new TDialer(m_services.prompter, m_services.serialPorts, m_services.telephony, this);
+    Dialer1->setObjectName("Dialer1");
+
+    buildControls();
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::buildControls()
+{
+    FLD_Numero = place(new QLineEdit(this), "FLD_Numero", 2, 5, 183, 24);
+    QPalette numberPalette = FLD_Numero->palette();
+    numberPalette.setColor(QPalette::Base, QColor(0, 0, 85));
+    numberPalette.setColor(QPalette::Text, QColor(0, 255, 0));
+    FLD_Numero->setPalette(numberPalette);
+    QFont numberFont = FLD_Numero->font();
+    numberFont.setPixelSize(13);
+    FLD_Numero->setFont(numberFont);
+    FLD_Numero->setFrame(true);
+
+    Tastiera = place(new QFrame(this), "Tastiera", 2, 30, 97, 125);
+    Tastiera->setAutoFillBackground(true);
+    QPalette padPalette = Tastiera->palette();
+    padPalette.setColor(QPalette::Window, QColor(238, 239, 255));
+    Tastiera->setPalette(padPalette);
+
+    static constexpr int lefts[] = {6, 36, 66};
+    static constexpr int tops[] = {64, 35, 6}; // rows 1-3, 4-6, 7-9
+    for (int digit = 0; digit <= 9; ++digit) {
+        const QByteArray name = "B" + QByteArray::number(digit);
+        const int left = digit == 0 ? 6 : lefts[(digit - 1) % 3];
+        const int top = digit == 0 ? 94 : tops[(digit - 1) / 3];
+        B[digit] = place(new QPushButton(QString::number(digit), Tastiera), name.constData(), left, top, 25, 25);
+        connect(B[digit], &QPushButton::clicked, this, [this, digit] { BClick(digit); });
+    }
+    BP = place(new QPushButton("P", Tastiera), "BP", 36, 94, 25, 25);
+    BP->setToolTip("PAUSA");
+    connect(BP, &QPushButton::clicked, this, &TFormMain::BPClick);
+    BC = place(new QPushButton("C", Tastiera), "BC", 66, 94, 25, 25);
+    BC->setToolTip("CANCELLA");
+    connect(BC, &QPushButton::clicked, this, &TFormMain::BCClick);
+
+    BTN_Chiama = place(new QPushButton(images::telephone(), "Chiama", this), "BTN_Chiama", 104, 30, 81, 25);
+    connect(BTN_Chiama, &QPushButton::clicked, this, &TFormMain::BTN_ChiamaClick);
+
+    Rubrica = imageButton(this, "Rubrica", 104, images::book(), "Rubrica");
+    connect(Rubrica, &QToolButton::clicked, this, &TFormMain::RubricaClick);
+    Setup = imageButton(this, "Setup", 132, images::tools(), "Setup");
+    connect(Setup, &QToolButton::clicked, this, &TFormMain::SetupClick);
+    Info = imageButton(this, "Info", 160, images::help(), "Informazioni");
+    connect(Info, &QToolButton::clicked, this, &TFormMain::InfoClick);
+
+    QFont small = font();
+    small.setPixelSize(9);
+    auto* credit1 = place(new QLabel("Telvox 1.0", this), "Credito1", 111, 94, 66, 11);
+    auto* credit2 = place(new QLabel("Vardolin Software", this), "Credito2", 109, 106, 70, 11);
+    for (QLabel* label : {credit1, credit2}) {
+        label->setFont(small);
+        label->setAlignment(Qt::AlignCenter);
+    }
+
+    AT = place(new QPushButton(images::tick(), "Esci", this), "AT", 104, 127, 81, 25);
+    connect(AT, &QPushButton::clicked, this, &TFormMain::ATClick);
+
+    // The number field comes first, so it has the focus when the window opens.
+    QWidget* order[] = {FLD_Numero, B[7], B[8], B[9], B[4], B[5], B[6], B[1], B[2], B[3], B[0], BP, BC, BTN_Chiama, AT};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    FLD_Numero->setFocus();
+
+    // Keys reach the window's handlers from the fourteen buttons; the number
+    // field only passes on Enter and Escape.
+    for (QPushButton* button : {B[0], B[1], B[2], B[3], B[4], B[5], B[6], B[7], B[8], B[9], BP, BC, BTN_Chiama, AT})
+        button->installEventFilter(this);
+    FLD_Numero->installEventFilter(this);
+}
+
+void TFormMain::setWindows(TFormSetup* formSetup, TFormRubrica* formRubrica)
+{
+    m_formSetup = formSetup;
+    m_formRubrica = formRubrica;
+}
+
+void TFormMain::BClick(int digit)
+{
+    FLD_Numero->setText(FLD_Numero->text() + QString::number(digit));
+}
+
+void TFormMain::BPClick()
+{
+    FLD_Numero->setText(FLD_Numero->text() + ",");
+}
+
+void TFormMain::BCClick()
+{
+    FLD_Numero->clear();
+}
+
+void TFormMain::ATClick()
+{
+    close();
+}
+
+void TFormMain::InfoClick()
+{
+    m_services.prompter.message(MessageKind::Plain, kAboutText, MessageButtons::Ok);
+}
+
+void TFormMain::SetupClick()
+{
+    if (m_formSetup)
+        m_formSetup->exec();
+}
+
+void TFormMain::RubricaClick()
+{
+    if (!m_formRubrica)
+        return;
+    if (m_formRubrica->isVisible()) {
+        m_formRubrica->hide();
+        return;
+    }
+    m_formRubrica->show();
+    m_formRubrica->raise();
+    m_formRubrica->activateWindow();
+    // Dock it at once rather than at the next placement of the dial pad.
+    FormConstrainedResize();
+}
+
+void TFormMain::BTN_ChiamaClick()
+{
+    BTN_Chiama->setEnabled(false);
+    const auto enableAgain = qScopeGuard([this] { BTN_Chiama->setEnabled(true); });
+
+    // Working copies of the live settings, read at every call.
+    const QString portText = m_formSetup ? m_formSetup->portText() : QStringLiteral("COM1:");
+    const int lineType = m_formSetup ? m_formSetup->lineType() : 0;
+    const int callMode = m_formSetup ? m_formSetup->callMode() : 0;
+    Dialer1->InitString = NormaliseInitString(m_formSetup ? m_formSetup->initString() : QString());
+
+    const std::string typed = FLD_Numero->text().toStdString();
+    const QString direct = QString::fromStdString(CleanDirectNumber(typed));
+    const QString tapi = QString::fromStdString(CleanTapiNumber(typed));
+    if (callMode == 0)
+        FLD_Numero->setText(direct);
+    else if (callMode == 1)
+        FLD_Numero->setText(tapi);
+
+    const bool dialDirect = callMode == 0 && !direct.isEmpty();
+    const bool dialTapi = callMode == 1 && !tapi.isEmpty();
+    if (!dialDirect && !dialTapi)
+        return;
+
+    QString status = lineType == 0 ? QStringLiteral("ATDT") : QStringLiteral("ATDP");
+    Dialer1->Language = dlItalian;
+    if (const auto port = ComPortFromText(portText))
+        Dialer1->ComPort = *port;
+    Dialer1->DialCommand = status;
+    Dialer1->Mode = dialDirect ? mDirect : mTapi;
+    Dialer1->NumberToDial = dialDirect ? direct : tapi;
+
+    Dialer1->Dial(status);
+
+    if (status != QLatin1String("OK") && status != QLatin1String("TapiConnected")) {
+        m_services.prompter.message(MessageKind::Information,
+                                    "Chiamata non riuscita!\nIl sistema ha riportato il seguente errre:\n" + status,
+                                    MessageButtons::Ok);
+    }
+}
+
+// --- Keyboard --------------------------------------------------------------
+
+bool TFormMain::FormKeyDown(int key)
+{
+    switch (key) {
+    case Qt::Key_Backspace:
+        FLD_Numero->setText(FLD_Numero->text().chopped(FLD_Numero->text().isEmpty() ? 0 : 1));
+        return true;
+    case Qt::Key_Space:
+        // The pause is added and the key swallowed, so the focused button is
+        // not pressed by it.
+        BP->click();
+        return true;
+    case Qt::Key_Delete:
+        BC->click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TFormMain::FormKeyPress(const QString& text)
+{
+    if (text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9')) {
+        B[text.at(0).unicode() - '0']->click();
+        return true;
+    }
+    return false;
+}
+
+bool TFormMain::handleWindowKey(QKeyEvent* event, QWidget* focused)
+{
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && noModifier(event)) {
+        // The focused button takes Enter; elsewhere the default button does.
+        auto* button = qobject_cast<QPushButton*>(focused);
+        QPushButton* target = button ? button : BTN_Chiama;
+        if (target->isEnabled())
+            target->click();
+        return true;
+    }
+    if (key == Qt::Key_Escape && noModifier(event)) {
+        if (AT->isEnabled())
+            AT->click();
+        return true;
+    }
+    if (focused == FLD_Numero)
+        return false; // the field edits its own text
+    if (FormKeyDown(key))
+        return true;
+    return FormKeyPress(event->text());
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress)
+        return handleWindowKey(static_cast<QKeyEvent*>(event), qobject_cast<QWidget*>(watched));
+    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        watched != FLD_Numero)
+        return true; // the matching press was swallowed too
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormMain::keyPressEvent(QKeyEvent* event)
+{
+    if (!handleWindowKey(event, nullptr))
+        QWidget::keyPressEvent(event);
+}
+
+// --- Placement -------------------------------------------------------------
+
+void TFormMain::FormConstrainedResize()
+{
+    // The size itself is fixed (setFixedSize); what remains is the position.
+    if (!m_shownOnce || m_placing || !isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) ||
+        isModal())
+        return;
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect area = s->geometry();
+    const QPoint target(area.x() + area.width() - frameGeometry().width(), area.y() + 1);
+
+    m_placing = true;
+    const auto done = qScopeGuard([this] { m_placing = false; });
+    if (frameGeometry().topLeft() != target) {
+        m_requestedPos = target;
+        m_awaitingMove = true;
+        move(target);
+    }
+    dockPhoneBook();
+}
+
+void TFormMain::dockPhoneBook()
+{
+    if (!m_formRubrica || m_formRubrica->FirstActivation)
+        return;
+    const QRect area = screen()->geometry();
+    const QRect pad = frameGeometry();
+    const QRect book = m_formRubrica->frameGeometry();
+    const QSize frameExtra = book.size() - m_formRubrica->size();
+    const QSize wanted(pad.width() - frameExtra.width(), area.height() - pad.height() - 25 - frameExtra.height());
+    const QPoint where(area.x() + area.width() - pad.width(), area.y() + pad.height());
+    if (m_formRubrica->size() != wanted)
+        m_formRubrica->resize(wanted);
+    if (m_formRubrica->frameGeometry().topLeft() != where)
+        m_formRubrica->move(where);
+}
+
+void TFormMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_shownOnce)
+        return;
+    // Centred the first time; the placement rule takes over right after.
+    if (const QScreen* s = screen())
+        move(s->geometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    m_shownOnce = true;
+    QTimer::singleShot(0, this, &TFormMain::FormConstrainedResize);
+}
+
+void TFormMain::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (m_awaitingMove) {
+        // The window manager's answer to our own request: accept where it put
+        // the window, so a manager that keeps it elsewhere causes no loop.
+        m_awaitingMove = false;
+        return;
+    }
+    if (!m_placing)
+        FormConstrainedResize();
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_placing)
+        FormConstrainedResize();
+}
+
+// --- Closing ---------------------------------------------------------------
+
+int TFormMain::SavePhoneBook()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    return telvox::SavePhoneBook(m_formRubrica->phoneBook(),
+                                 std::filesystem::path(m_formRubrica->directory().toStdString()));
+}
+
+bool TFormMain::FormClose()
+{
+    if (!m_formRubrica || !m_formRubrica->Modified)
+        return true;
+    if (SavePhoneBook() == 2)
+        return true;
+    const Answer answer = m_services.prompter.message(
+        MessageKind::Confirmation, "Non è stato possibile salvare le modifiche effetuate!\nVuoi uscire senza salvare?",
+        MessageButtons::YesNo);
+    return answer == Answer::Yes;
+}
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    bool closing = false;
+    try {
+        closing = FormClose();
+    } catch (const std::exception& error) {
+        // A save that failed half way: the program keeps running with the
+        // phone book still in memory and marked as changed.
+        ShowError(m_services.prompter, error);
+    }
+    if (!closing) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_formRubrica)
+        m_formRubrica->hide();
+    if (m_formSetup)
+        m_formSetup->hide();
+}
+
+} // namespace telvox

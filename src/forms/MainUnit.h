@@ -3,13 +3,15 @@
 
 #include "services.h"
 
-#include <QMainWindow>
+#include <QPoint>
 #include <QString>
+#include <QWidget>
 
 class QLineEdit;
 class QPushButton;
 class QToolButton;
 class QFrame;
+class QKeyEvent;
 
 namespace telvox {
 
@@ -63,6 +65,8 @@ protected:
 private:
     bool FormKeyDown(int key);
     bool FormKeyPress(const QString& text);
+    bool handleWindowKey(QKeyEvent* event, QWidget* focused);
+    void dockPhoneBook();
     bool FormClose();
     void buildControls();
 
@@ -72,6 +76,10 @@ private:
     TDialer* Dialer1 = nullptr;
     bool m_shownOnce = false;
     bool m_placing = false;
+    // Where the last placement asked the window to go, and whether the window
+    // manager has answered that request yet (it may keep the window elsewhere).
+    QPoint m_requestedPos;
+    bool m_awaitingMove = false;
 
     QLineEdit* FLD_Numero = nullptr;
     QFrame* Tastiera = nullptr;

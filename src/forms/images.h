@@ -12,12 +12,12 @@ QIcon treeImage(int index);
 
 // Dial pad and settings dialog pictures; each icon also holds a greyed
 // variant for its disabled state.
-QIcon telephone(); // ringing red telephone
-QIcon book();      // open book
-QIcon tools();     // tools
-QIcon help();      // yellow sign with a red question mark
-QIcon tick();      // red tick
-QIcon save();      // sheet, red arrow and diskette
+QIcon telephone();      // ringing red telephone
+QIcon book();           // open book
+QIcon tools();          // tools
+QIcon help();           // yellow sign with a red question mark
+QIcon tick();           // red tick
+QIcon save();           // sheet, red arrow and diskette
 QPixmap setupPicture(); // globe with a hammer and a wrench, 48 x 48
 
 // Tool bar picture of the phone book window, by the button's object name
