@@ -1,0 +1,201 @@
+// SPDX-License-Identifier: MIT
+#include "contact_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace telvox {
+namespace {
+
+struct TextCase
+{
+    const char* name;
+    std::string input;
+    std::string want;
+};
+
+TEST(CleanDirectNumber, KeepsDigitsAndUpToFourPauseCommas)
+{
+    const std::vector<TextCase> cases = {
+        {"punctuation dropped", "+1 (2) 3,,4", "123,,4"},
+        {"four commas kept", "1,2,3,4,5", "1,2,3,4,5"},
+        {"five commas refused", "1,2,3,4,5,6", ""},
+        {"no digit", "Casa", ""},
+        {"commas only", ",,,", ""},
+        {"empty", "", ""},
+        {"utf-8 letters dropped", "Cellulare Élodie 333 1", "3331"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CleanDirectNumber(c.input), c.want);
+        EXPECT_EQ(IsPhoneText(c.input), !c.want.empty());
+    }
+}
+
+TEST(CleanTapiNumber, KeepsDigitsOnly)
+{
+    const std::vector<TextCase> cases = {
+        {"commas dropped", "12,,,3", "123"},
+        {"many commas, one digit", ",,,,,,,7", "7"},
+        {"no digit", "Casa", ""},
+        {"groups", "+39 06 1234", "39061234"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CleanTapiNumber(c.input), c.want);
+    }
+}
+
+TEST(IsPhoneText, AnyDigitWithFewCommas)
+{
+    EXPECT_TRUE(IsPhoneText("Nato il 12/03"));
+    EXPECT_FALSE(IsPhoneText("1,,,,,2"));
+}
+
+TEST(IsFaxText, NeedsNumberAndMarkerInAnyCase)
+{
+    EXPECT_TRUE(IsFaxText("Fax 555"));
+    EXPECT_TRUE(IsFaxText("telefax 555"));
+    EXPECT_FALSE(IsFaxText("FAX ufficio"));
+    EXPECT_FALSE(IsFaxText("Tel 555"));
+}
+
+struct EmailCase
+{
+    const char* name;
+    std::string input;
+    bool accepted;
+    std::string want; // the text afterwards
+};
+
+void checkEmail(const std::vector<EmailCase>& cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.input;
+        EXPECT_EQ(IsEmailText(text), c.accepted);
+        EXPECT_EQ(text, c.accepted ? c.want : c.input);
+    }
+}
+
+TEST(IsEmailText, NormalFormAndRefusals)
+{
+    checkEmail({
+        {"plain", "user@example.com", true, "user@example.com"},
+        {"lower-cased, spaces removed", "  Mario.Rossi @ Example.COM ", true, "mario.rossi@example.com"},
+        {"bracketed", "<User@Example.com>", true, "<user@example.com>"},
+        {"list with comma", "user@example.com, user@example.com", true, "user@example.com,user@example.com"},
+        {"tab inside is not removed", "user\t@example.com", false, ""},
+        {"starts with digit", "1user@example.com", false, ""},
+        {"starts with full stop", ".user@example.com", false, ""},
+        {"bracket never closed", "<user@example.com", false, ""},
+        {"no at sign", "ab cd.ef", false, ""},
+        {"semicolon", "user@example.com;", false, ""},
+        {"plus sign", "user+tag@example.com", false, ""},
+        {"accented letter", "andré@example.com", false, ""},
+        {"empty", "", false, ""},
+    });
+}
+
+TEST(IsEmailText, DisplayName)
+{
+    checkEmail({
+        {"name and bracketed address", "\"Mario Rossi\" <Mario@Example.COM>", true,
+         "\"Mario Rossi\" <mario@example.com>"},
+        {"name and bare address", "\"Mario Rossi\" Mario@Example.COM", true, "\"Mario Rossi\" mario@example.com"},
+        {"blanks after opening quote dropped, before closing kept", "\"  Mario \"a@b.it", true, "\"Mario \" a@b.it"},
+        {"utf-8 name kept as typed", "\"Élodie Müller\" <Elodie@X.it>", true, "\"Élodie Müller\" <elodie@x.it>"},
+        {"quote never closed", "\"Mario@Example.com", true, "mario@example.com"},
+        {"closing quote is the last byte", "\"a@b.it\"", false, ""},
+        {"quote after a space", " \"Mario\" a@b.it", false, ""},
+        {"name with label", "\"Mario\" e-mail: a@b.it", true, "\"Mario\" a@b.it"},
+    });
+}
+
+// A label is removed where it stands apart from the address; letters of a
+// label inside the address stay, so the stored address never changes.
+TEST(IsEmailText, LabelVersusAddress)
+{
+    checkEmail({
+        {"E-Mail: before", "E-Mail: user@example.com", true, "user@example.com"},
+        {"email before", "email user@example.com", true, "user@example.com"},
+        {"mailto:", "mailto:user@example.com", true, "user@example.com"},
+        {"email: without blank", "Email:a@b.it", true, "a@b.it"},
+        {"space before colon", "Email : a@b.it", true, "a@b.it"},
+        {"tab after label", "email\ta@b.it", true, "a@b.it"},
+        {"email after", "a@b.it email", true, "a@b.it"},
+        {"e-mail after", "a@b.it E-mail", true, "a@b.it"},
+        {"label letters start the mailbox", "emailuser@x.it", true, "emailuser@x.it"},
+        {"label letters inside the mailbox", "myemail@x.it", true, "myemail@x.it"},
+        {"label letters in the domain", "info@email.it", true, "info@email.it"},
+        {"label apart, address holds the letters", "email: myemail@x.it", true, "myemail@x.it"},
+        {"label after, address holds the letters", "myemail@x.it email", true, "myemail@x.it"},
+        {"mailto without colon is no label", "mailto a@b.it", true, "mailtoa@b.it"},
+        {"utf-8 label is no label", "émail a@b.it", false, ""},
+    });
+}
+
+TEST(IsWebText, LinkMarkerAnywhere)
+{
+    EXPECT_TRUE(IsWebText("Sito: HTTP://abc"));
+    EXPECT_TRUE(IsWebText("file:c:\\doc"));
+    EXPECT_TRUE(IsWebText("  mailto:a@b.it"));
+    EXPECT_FALSE(IsWebText("www.example.com"));
+}
+
+TEST(IsAddressText, KeywordAsSubstring)
+{
+    EXPECT_TRUE(IsAddressText("Silvia"));
+    EXPECT_TRUE(IsAddressText("Roma (RM)"));
+    EXPECT_TRUE(IsAddressText("Località Prato"));
+    EXPECT_FALSE(IsAddressText("Roma"));
+}
+
+struct ImageCase
+{
+    const char* name;
+    std::string input;
+    int want;
+};
+
+TEST(InfoImageIndex, FirstRuleThatHolds)
+{
+    const std::vector<ImageCase> cases = {
+        {"link", "http://abc", ImgLink},
+        {"e-mail with digit", "user1@example.com", ImgPhoneEmail},
+        {"e-mail", "user@example.com", ImgEmail},
+        {"mailto is an e-mail, not a link", "mailto:user@example.com", ImgEmail},
+        {"fax", "Fax 555", ImgFax},
+        {"street", "Via Roma 12", ImgAddress},
+        {"fax before street", "Fax, via Roma 3", ImgFax},
+        {"number", "555 12", ImgPhone},
+        {"note", "compleanno", ImgOther},
+        {"utf-8 note", "caffè", ImgOther},
+        {"empty", "", ImgOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InfoImageIndex(c.input), c.want);
+    }
+}
+
+TEST(NameImageIndex, TitleThenInformation)
+{
+    const std::vector<ImageCase> cases = {
+        {"title", "Prof. Mario", ImgTitle},
+        {"title in capitals", "  DOTT. LUCA", ImgTitle},
+        {"person", "Mario", ImgPerson},
+        {"utf-8 person", "Élodie", ImgPerson},
+        {"holds an address keyword", "Silvia", ImgAddress},
+        {"holds a digit", "Mario 2", ImgPhone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NameImageIndex(c.input), c.want);
+    }
+}
+
+} // namespace
+} // namespace telvox
