@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "SetupUnit.h"
+
+#include "fakes.h"
+#include "find_control.h"
+#include "radio_group.h"
+#include "scripted_prompter.h"
+#include "temp_env.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace telvox {
+namespace {
+
+using test::control;
+
+class SetupDialog : public ::testing::Test
+{
+protected:
+    test::TempXdg xdg;
+    test::ScriptedPrompter prompter;
+    test::RecordingSerialPorts ports;
+    test::FixedTelephony telephony;
+    test::RecordingLinkOpener links;
+    Services services{prompter, ports, telephony, links};
+
+    QString productFile() const { return QDir(xdg.configHome()).filePath("Vardolin/Telvox.conf"); }
+
+    void writeProductFile(const QByteArray& content)
+    {
+        QDir(xdg.configHome()).mkpath("Vardolin");
+        QFile file(productFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+
+    static QString port(const TFormSetup& form) { return control<QComboBox>(&form, "Porta")->currentText(); }
+};
+
+TEST_F(SetupDialog, FirstStartShowsTheDesignValuesAndCreatesTheMakerFolder)
+{
+    TFormSetup form(services);
+    EXPECT_EQ(form.windowTitle(), "Setup..");
+    EXPECT_EQ(form.portText(), "COM1:");
+    EXPECT_EQ(form.lineType(), 0);
+    EXPECT_EQ(form.callMode(), 0);
+    EXPECT_EQ(form.initString(), "");
+    const QDir maker(QDir(xdg.configHome()).filePath("Vardolin"));
+    EXPECT_TRUE(maker.exists());
+    EXPECT_TRUE(maker.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(SetupDialog, StoredValuesAreLoadedAndClamped)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        QString port;
+        int line;
+        int mode;
+        QString init;
+    } cases[] = {
+        {"no section", "[Altro]\nX=1\n", "COM1:", 0, 0, ""},
+        {"all values", "[Setup]\nPORTA=2\nLINEA=1\nCHIAMATA=1\nINIZIALIZZAZIONE=atz\n", "COM3:", 1, 1, "atz"},
+        {"port 7", "[Setup]\nPORTA=7\n", "", 0, 0, ""},
+        {"port -1", "[Setup]\nPORTA=-1\n", "", 0, 0, ""},
+        {"port abc", "[Setup]\nPORTA=abc\n", "COM1:", 0, 0, ""},
+        {"line 5, mode -3", "[Setup]\nLINEA=5\nCHIAMATA=-3\n", "COM1:", 1, -1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProductFile(c.file);
+        TFormSetup form(services);
+        EXPECT_EQ(form.portText(), c.port);
+        EXPECT_EQ(form.lineType(), c.line);
+        EXPECT_EQ(form.callMode(), c.mode);
+        EXPECT_EQ(form.initString(), c.init);
+    }
+}
+
+TEST_F(SetupDialog, AValueThatIsNotPlainTextStopsTheLoadWithAnError)
+{
+    writeProductFile("[Setup]\nPORTA=3\nLINEA=1\nCHIAMATA=1\nINIZIALIZZAZIONE=at, z\n");
+    prompter.expectMessage(MessageKind::Error, "Invalid data type for 'INIZIALIZZAZIONE'");
+    TFormSetup form(services);
+    prompter.verify();
+    EXPECT_EQ(form.portText(), "COM4:");
+    EXPECT_EQ(form.lineType(), 1);
+    EXPECT_EQ(form.callMode(), 1);
+    EXPECT_EQ(form.initString(), "");
+}
+
+TEST_F(SetupDialog, SaveWritesDecimalTextAndCloseKeepsValuesForTheRunOnly)
+{
+    {
+        TFormSetup form(services);
+        form.setValues({2, 1, 0, " at&f "});
+        form.show();
+        control<QPushButton>(&form, "Salva")->click();
+        EXPECT_FALSE(form.isVisible());
+    }
+    QFile file(productFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    EXPECT_TRUE(saved.contains("PORTA=2")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("LINEA=1"));
+    EXPECT_TRUE(saved.contains("CHIAMATA=0"));
+
+    TFormSetup form(services);
+    EXPECT_EQ(form.portText(), "COM3:");
+    EXPECT_EQ(form.initString(), " at&f ");
+    control<QComboBox>(&form, "Porta")->setCurrentIndex(0);
+    form.show();
+    control<QPushButton>(&form, "Chiudi")->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.portText(), "COM1:"); // in force until the program ends
+
+    TFormSetup restarted(services);
+    EXPECT_EQ(restarted.portText(), "COM3:");
+}
+
+TEST_F(SetupDialog, AFailedSaveReportsTheValueAndKeepsTheDialogOpen)
+{
+    writeProductFile("[Setup]\nPORTA=1\n");
+    QFile::setPermissions(productFile(), QFileDevice::ReadOwner);
+    if (QFile(productFile()).open(QIODevice::ReadWrite)) {
+        // File permissions do not bind this user (root): point the settings
+        // file at a place that nobody can write instead.
+        QFile::remove(productFile());
+        ASSERT_TRUE(QFile::link("/proc/version", productFile()));
+    }
+
+    TFormSetup form(services);
+    form.show();
+    prompter.expectMessage(MessageKind::Error, "Failed to set data for 'PORTA'");
+    control<QPushButton>(&form, "Salva")->click();
+    prompter.verify();
+    EXPECT_TRUE(form.isVisible());
+}
+
+} // namespace
+} // namespace telvox

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "link_opener.h"
+#include "serial_port.h"
+#include "telephony.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace telvox::test {
+
+// A serial port that records what was written; for tests of the windows'
+// wiring (the real port is tested against a pseudo-terminal).
+class RecordingSerialPorts : public SerialPorts
+{
+public:
+    std::unique_ptr<SerialConnection> open(int comIndex) override
+    {
+        openedPorts.append(comIndex);
+        if (!opens)
+            return nullptr;
+        return std::make_unique<Connection>(*this);
+    }
+
+    bool opens = true;
+    QList<int> openedPorts;
+    QByteArray written;
+
+private:
+    class Connection : public SerialConnection
+    {
+    public:
+        explicit Connection(RecordingSerialPorts& owner) : m_owner(owner) {}
+        bool write(const QByteArray& data) override
+        {
+            m_owner.written += data;
+            return true;
+        }
+
+    private:
+        RecordingSerialPorts& m_owner;
+    };
+};
+
+// A telephony handler that answers every request with a fixed code.
+class FixedTelephony : public Telephony
+{
+public:
+    explicit FixedTelephony(int result = -2) : result(result) {}
+    int requestMakeCall(const QString& destination) override
+    {
+        requests.append(destination);
+        return result;
+    }
+    int result;
+    QStringList requests;
+};
+
+// Records the links it is asked to open.
+class RecordingLinkOpener : public LinkOpener
+{
+public:
+    void open(const QString& link) override { opened.append(link); }
+    QStringList opened;
+};
+
+} // namespace telvox::test
