@@ -5,9 +5,11 @@
 
 #include <QDialog>
 
+class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QShowEvent;
 
 namespace telvox {
 
@@ -27,8 +29,13 @@ public:
     void BTN_NuovoClick();
     void BTN_EsciClick();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
     Services m_services;
+    bool m_shownOnce = false;
     TFormRubrica* m_formRubrica = nullptr;
     QLineEdit* Cognome = nullptr;
     QLineEdit* Nome = nullptr;
