@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+#include "InserisciUnit.h"
+#include "RubricaUnit.h"
+
+#include "fakes.h"
+#include "find_control.h"
+#include "scripted_prompter.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace telvox {
+namespace {
+
+using test::control;
+
+class NewContactDialog : public ::testing::Test
+{
+protected:
+    NewContactDialog() { dialog.setPhoneBookWindow(&formRubrica); }
+
+    QLineEdit* edit(const char* name) { return control<QLineEdit>(&dialog, name); }
+    QPlainTextEdit* memo() { return control<QPlainTextEdit>(&dialog, "AltreInfo"); }
+    QPushButton* button(const char* name) { return control<QPushButton>(&dialog, name); }
+
+    void type(const QString& surname, const QString& firstName, const QString& info)
+    {
+        edit("Cognome")->setText(surname);
+        edit("Nome")->setText(firstName);
+        memo()->setPlainText(info);
+    }
+
+    // The first-name node of a contact, or null when the tree has none.
+    const Node* contact(const std::string& surname, const std::string& firstName)
+    {
+        for (const auto& group : formRubrica.phoneBook().root()->children()) {
+            for (const auto& s : group->children()) {
+                if (s->text() != surname)
+                    continue;
+                for (const auto& f : s->children()) {
+                    if (f->text() == firstName)
+                        return f.get();
+                }
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string> infoLines(const std::string& surname, const std::string& firstName)
+    {
+        std::vector<std::string> lines;
+        if (const Node* f = contact(surname, firstName)) {
+            for (const auto& info : f->children())
+                lines.push_back(info->text());
+        }
+        return lines;
+    }
+
+    QTemporaryDir dir;
+    test::ScriptedPrompter prompter;
+    test::RecordingSerialPorts ports;
+    test::FixedTelephony telephony;
+    test::RecordingLinkOpener links;
+    TFormRubrica formRubrica{Services{prompter, ports, telephony, links}, dir.path()};
+    TFormInserisci dialog{Services{prompter, ports, telephony, links}};
+};
+
+TEST_F(NewContactDialog, ControlsHaveTheirNamesPlacesAndTexts)
+{
+    EXPECT_EQ(dialog.windowTitle(), "Inserisci nuovo contatto");
+    EXPECT_EQ(dialog.size(), QSize(340, 249));
+    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+
+    struct Case
+    {
+        const char* name;
+        QRect geometry;
+    } fields[] = {
+        {"Cognome", {56, 10, 273, 21}},      {"Nome", {56, 38, 273, 21}},      {"AltreInfo", {6, 90, 327, 115}},
+        {"BTN_Inserisci", {6, 220, 75, 25}}, {"BTN_Nuovo", {86, 220, 75, 25}}, {"BTN_Esci", {258, 220, 75, 25}},
+    };
+    for (const Case& c : fields) {
+        SCOPED_TRACE(c.name);
+        auto* w = control<QWidget>(&dialog, c.name);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->geometry(), c.geometry);
+    }
+
+    struct LabelCase
+    {
+        const char* name;
+        QPoint position;
+        const char* text;
+    } labels[] = {
+        {"Label1", {6, 14}, "Cognome"},
+        {"Label2", {6, 42}, "Nome"},
+        {"Label3", {6, 68}, "Altre Info (Tel. , Fax, e-mail, web, Indirizzo, etc)"},
+    };
+    for (const LabelCase& c : labels) {
+        SCOPED_TRACE(c.name);
+        auto* l = control<QLabel>(&dialog, c.name);
+        ASSERT_TRUE(l);
+        EXPECT_EQ(l->pos(), c.position);
+        EXPECT_EQ(l->text(), c.text);
+    }
+    for (const char* name : {"BTN_Inserisci", "BTN_Nuovo", "BTN_Esci"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(button(name)->autoDefault());
+        EXPECT_FALSE(button(name)->isDefault());
+    }
+    EXPECT_EQ(memo()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(memo()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(memo()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    // Tab order: Cognome, Nome, AltreInfo, Inserisci, Nuovo, Esci.
+    const char* order[] = {"Cognome", "Nome", "AltreInfo", "BTN_Inserisci", "BTN_Nuovo", "BTN_Esci"};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) {
+        SCOPED_TRACE(order[i]);
+        QWidget* next = control<QWidget>(&dialog, order[i])->nextInFocusChain();
+        while (next && next->focusPolicy() == Qt::NoFocus)
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, control<QWidget>(&dialog, order[i + 1]));
+    }
+}
+
+TEST_F(NewContactDialog, BlankNameBeepsAndFocusesTheField)
+{
+    struct Case
+    {
+        const char* name;
+        QString surname;
+        QString firstName;
+        const char* focused;
+    } cases[] = {
+        {"empty surname", "", "Mario", "Cognome"},        {"surname of blanks", " \t ", "Mario", "Cognome"},
+        {"surname tested first", "", "", "Cognome"},      {"empty first name", "Rossi", "", "Nome"},
+        {"first name of blanks", "Rossi", "   ", "Nome"},
+    };
+    dialog.show();
+    int beeps = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(c.surname, c.firstName, "0612345");
+        memo()->setFocus();
+        button("BTN_Inserisci")->click();
+        EXPECT_EQ(prompter.beeps(), ++beeps);
+        EXPECT_EQ(dialog.focusWidget(), edit(c.focused));
+        EXPECT_EQ(formRubrica.phoneBook().contactCount(), 0u);
+        EXPECT_FALSE(formRubrica.Modified);
+    }
+}
+
+TEST_F(NewContactDialog, MemoLinesBecomeInformationLines)
+{
+    struct Case
+    {
+        const char* name;
+        QString memo;
+        std::vector<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"empty memo", "", {}},
+        {"only a line break", "\n", {}},
+        {"number in groups comes back as typed", "06 1234 5678", {"06 1234 5678"}},
+        {"empty lines and a final break add nothing", "111\n\n222\n", {"111", "222"}},
+        {"utf-8 letters", "Località Prato", {"Località Prato"}},
+        {"long line cut", QString(5000, u'x'), {std::string(4096, 'x')}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new contact for every row, so rows do not merge.
+        const std::string firstName = "Nome" + std::to_string(++n);
+        type("  De Luca ", QString::fromStdString(" " + firstName + " "), c.memo);
+        button("BTN_Inserisci")->click();
+        EXPECT_TRUE(contact("De Luca", firstName));
+        EXPECT_EQ(infoLines("De Luca", firstName), c.want);
+        EXPECT_TRUE(formRubrica.Modified);
+    }
+    EXPECT_EQ(prompter.beeps(), 0);
+}
+
+TEST_F(NewContactDialog, InsertingTwiceDoublesTheInformation)
+{
+    type("Rossi", "Mario", "0612345\nmario@example.com");
+    button("BTN_Inserisci")->click();
+    button("BTN_Inserisci")->click();
+    EXPECT_EQ(infoLines("Rossi", "Mario"),
+              (std::vector<std::string>{"0612345", "mario@example.com", "0612345", "mario@example.com"}));
+    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
+}
+
+TEST_F(NewContactDialog, EnterAndEscapePressNoButton)
+{
+    type("Rossi", "Mario", "0612345");
+    dialog.show();
+    QTest::keyClick(edit("Nome"), Qt::Key_Return);
+    QTest::keyClick(edit("Nome"), Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 0u);
+    EXPECT_EQ(edit("Nome")->text(), "Mario");
+}
+
+TEST_F(NewContactDialog, ReopenedDialogKeepsItsFieldsUntilNuovo)
+{
+    dialog.show();
+    type("Rossi", "Mario", "0612345\n");
+    button("BTN_Esci")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+
+    dialog.show();
+    EXPECT_EQ(edit("Cognome")->text(), "Rossi");
+    EXPECT_EQ(edit("Nome")->text(), "Mario");
+    EXPECT_EQ(memo()->toPlainText(), "0612345\n");
+
+    edit("Nome")->setFocus();
+    button("BTN_Nuovo")->click();
+    EXPECT_TRUE(edit("Cognome")->text().isEmpty());
+    EXPECT_TRUE(edit("Nome")->text().isEmpty());
+    EXPECT_TRUE(memo()->toPlainText().isEmpty());
+    EXPECT_EQ(dialog.focusWidget(), edit("Cognome"));
+    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 0u);
+}
+
+} // namespace
+} // namespace telvox
