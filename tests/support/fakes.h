@@ -50,7 +50,7 @@ private:
 class FixedTelephony : public Telephony
 {
 public:
-    explicit FixedTelephony(int result = -2) : result(result) {}
+    explicit FixedTelephony(int code = -2) : result(code) {}
     int requestMakeCall(const QString& destination) override
     {
         requests.append(destination);

@@ -31,7 +31,8 @@ ScriptedPrompter::~ScriptedPrompter()
 
 ScriptedPrompter& ScriptedPrompter::expectMessage(MessageKind kind, const QString& text, Answer answer)
 {
-    Entry e{Type::Message};
+    Entry e;
+    e.type = Type::Message;
     e.kind = kind;
     e.text = text;
     e.answer = answer;
@@ -42,7 +43,8 @@ ScriptedPrompter& ScriptedPrompter::expectMessage(MessageKind kind, const QStrin
 ScriptedPrompter& ScriptedPrompter::expectInput(const QString& caption, const QString& prompt,
                                                 const QString& shownValue, std::optional<QString> value)
 {
-    Entry e{Type::Input};
+    Entry e;
+    e.type = Type::Input;
     e.text = caption;
     e.prompt = prompt;
     e.shownValue = shownValue;
@@ -53,7 +55,8 @@ ScriptedPrompter& ScriptedPrompter::expectInput(const QString& caption, const QS
 
 ScriptedPrompter& ScriptedPrompter::expectOpenFile(std::optional<QString> file)
 {
-    Entry e{Type::OpenFile};
+    Entry e;
+    e.type = Type::OpenFile;
     e.value = std::move(file);
     m_script.push_back(std::move(e));
     return *this;

@@ -44,7 +44,7 @@ private:
     enum class Type { Message, Input, OpenFile };
     struct Entry
     {
-        Type type;
+        Type type = Type::Message;
         MessageKind kind = MessageKind::Plain;
         QString text;
         QString prompt;
