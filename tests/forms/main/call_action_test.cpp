@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+// The call action end to end: the dial pad and the settings dialog over the
+// real serial port (a pseudo-terminal) and the real tel: hand-off (xdg-open).
+#include "MainUnit.h"
+#include "SetupUnit.h"
+
+#include "fake_tel_handler.h"
+#include "fakes.h"
+#include "find_control.h"
+#include "posix_serial_ports.h"
+#include "pseudo_terminal.h"
+#include "scripted_prompter.h"
+#include "temp_env.h"
+#include "xdg_telephony.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace telvox {
+namespace {
+
+using test::control;
+
+const QString kPickUp = QStringLiteral("Alzare la cornetta e cliccare su OK");
+const QString kFailure = QStringLiteral("Chiamata non riuscita!\nIl sistema ha riportato il seguente errre:\n");
+
+class CallAction : public ::testing::Test
+{
+protected:
+    test::TempXdg xdg;
+    test::ScriptedPrompter prompter;
+    PosixSerialPorts ports;
+    XdgTelephony telephony;
+    test::RecordingLinkOpener links;
+    Services services{prompter, ports, telephony, links};
+    TFormMain formMain{services};
+    TFormSetup formSetup{services};
+
+    void SetUp() override { formMain.setWindows(&formSetup, nullptr); }
+
+    QLineEdit* field() { return control<QLineEdit>(&formMain, "FLD_Numero"); }
+    QPushButton* callButton() { return control<QPushButton>(&formMain, "BTN_Chiama"); }
+
+    // Presses "Chiama" expecting the pick-up box; returns what the modem got
+    // before it (the dial) and after it (the hang-up).
+    std::pair<QByteArray, QByteArray> callWithPickUp(test::PseudoTerminal& pty)
+    {
+        QByteArray beforeOk;
+        prompter.expectMessage(MessageKind::Information, kPickUp).whileOpen([&] { beforeOk = pty.readAll(); });
+        callButton()->click();
+        prompter.verify();
+        return {beforeOk, pty.readAll()};
+    }
+};
+
+TEST_F(CallAction, DirectCallsSendTheNormalisedCommands)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* init;
+        int line;
+        const char* field;
+        const char* dialled;
+    } cases[] = {
+        {"0 12-34", "", 0, "01234", "ATDT01234\r\n"}, {"12", " atz ", 0, "12", "ATZ\r\nATDT12\r\n"},
+        {"12", "z", 1, "12", "ATZ\r\nATDP12\r\n"},    {"12", "&f", 0, "12", "AT&F\r\nATDT12\r\n"},
+        {"12", "a/", 0, "12", "ATA/\r\nATDT12\r\n"},  {"+39 (06) 1,2", " \t ", 0, "39061,2", "ATDT39061,2\r\n"},
+    };
+    test::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isValid());
+    pty.mapAsCom(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        formSetup.setValues({0, c.line, 0, QString::fromUtf8(c.init)});
+        field()->setText(QString::fromUtf8(c.typed));
+        const auto [dialled, hangUp] = callWithPickUp(pty);
+        EXPECT_EQ(dialled, QByteArray(c.dialled));
+        EXPECT_EQ(hangUp, QByteArray("ATH0\r\n"));
+        EXPECT_EQ(field()->text(), c.field);
+        EXPECT_TRUE(callButton()->isEnabled());
+    }
+}
+
+TEST_F(CallAction, ThePortTextChoosesTheDevice)
+{
+    test::PseudoTerminal com3;
+    ASSERT_TRUE(com3.isValid());
+    com3.mapAsCom(2);
+    formSetup.setValues({2, 0, 0, ""});
+    field()->setText("5");
+    EXPECT_EQ(callWithPickUp(com3).first, QByteArray("ATDT5\r\n"));
+}
+
+TEST_F(CallAction, NothingToDialEmptiesTheFieldSilently)
+{
+    test::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isValid());
+    pty.mapAsCom(0);
+    for (const char* typed : {"abc", "1,2,3,4,5,6"}) {
+        SCOPED_TRACE(typed);
+        field()->setText(typed);
+        callButton()->click(); // any box would fail the scripted prompter
+        EXPECT_EQ(field()->text(), "");
+        EXPECT_TRUE(callButton()->isEnabled());
+    }
+    EXPECT_EQ(pty.readAll(), QByteArray());
+
+    // With no call mode selected the field stays as it was.
+    formSetup.setValues({0, 0, -1, ""});
+    field()->setText("1-2");
+    callButton()->click();
+    EXPECT_EQ(field()->text(), "1-2");
+}
+
+TEST_F(CallAction, AnUnopenablePortShowsBothBoxesAndEnablesTheButtonAgain)
+{
+    test::mapComDevice(0, QDir(xdg.path()).filePath("no-such-modem"));
+    prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM1").whileOpen([&] {
+        EXPECT_FALSE(callButton()->isEnabled());
+    });
+    prompter.expectMessage(MessageKind::Information, kFailure + "COMOPENERROR");
+    field()->setText("123");
+    callButton()->click();
+    prompter.verify();
+    EXPECT_TRUE(callButton()->isEnabled());
+}
+
+TEST(CallActionTapi, HandsTheDigitsToTheTelHandler)
+{
+    test::FakeTelHandler handler;
+    test::ScriptedPrompter prompter;
+    test::RecordingSerialPorts ports;
+    XdgTelephony telephony;
+    test::RecordingLinkOpener links;
+    Services services{prompter, ports, telephony, links};
+    TFormMain formMain(services);
+    TFormSetup formSetup(services);
+    formMain.setWindows(&formSetup, nullptr);
+    formSetup.setValues({0, 0, 1, "ATZ"});
+
+    // Five commas would refuse a modem call; the hand-off takes the digits.
+    formMain.numberField()->setText("1,2,,,,,");
+    formMain.callButton()->click();
+    EXPECT_EQ(formMain.numberField()->text(), "12");
+    EXPECT_EQ(handler.received(), QStringList{"tel:12"});
+    EXPECT_TRUE(ports.openedPorts.isEmpty());
+}
+
+TEST(CallActionTapi, NoHandlerIsReportedWithTheStatus)
+{
+    test::FakeTelHandler handler(test::FakeTelHandler::Mode::NoHandler);
+    test::ScriptedPrompter prompter;
+    test::RecordingSerialPorts ports;
+    XdgTelephony telephony;
+    test::RecordingLinkOpener links;
+    Services services{prompter, ports, telephony, links};
+    TFormMain formMain(services);
+    TFormSetup formSetup(services);
+    formMain.setWindows(&formSetup, nullptr);
+    formSetup.setValues({0, 0, 1, ""});
+
+    prompter.expectMessage(MessageKind::Information, kFailure + "TapiNotAvailable");
+    formMain.numberField()->setText("12");
+    formMain.callButton()->click();
+}
+
+} // namespace
+} // namespace telvox

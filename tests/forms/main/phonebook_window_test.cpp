@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+// The phone book window beside the dial pad: showing and hiding it, docking it
+// below the dial pad, and the save when the dial pad closes.
+#include "MainUnit.h"
+#include "RubricaUnit.h"
+
+#include "fakes.h"
+#include "find_control.h"
+#include "phonebook.h"
+#include "scripted_prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace telvox {
+namespace {
+
+using test::control;
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+class PhoneBookWindow : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    test::ScriptedPrompter prompter;
+    test::RecordingSerialPorts ports;
+    test::FixedTelephony telephony;
+    test::RecordingLinkOpener links;
+    Services services{prompter, ports, telephony, links};
+    TFormMain formMain{services};
+    TFormRubrica formRubrica{services, dir.path()};
+
+    void SetUp() override
+    {
+        formMain.setWindows(nullptr, &formRubrica);
+        formRubrica.setWindows(&formMain, nullptr);
+    }
+
+    QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QToolButton* bookButton() { return control<QToolButton>(&formMain, "Rubrica"); }
+};
+
+TEST_F(PhoneBookWindow, TheBookButtonTogglesTheWindowAndLoadsOnlyOnce)
+{
+    writeFile(file("rubrica.csv"), "Rossi;Mario;06 123\r\n");
+    bookButton()->click();
+    ASSERT_TRUE(formRubrica.isVisible());
+    QTRY_VERIFY(!formRubrica.FirstActivation);
+    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
+    EXPECT_FALSE(formRubrica.Modified);
+
+    bookButton()->click();
+    EXPECT_FALSE(formRubrica.isVisible());
+
+    writeFile(file("rubrica.csv"), "Rossi;Mario\r\nBianchi;Anna\r\n");
+    bookButton()->click();
+    EXPECT_TRUE(formRubrica.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
+}
+
+TEST_F(PhoneBookWindow, DocksBelowTheDialPadOnlyOnceOpened)
+{
+    formMain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&formMain));
+    const QRect screen = formMain.screen()->geometry();
+    QTRY_COMPARE(formMain.frameGeometry().top(), screen.top() + 1);
+
+    const QRect before = formRubrica.geometry();
+    formMain.FormConstrainedResize();
+    EXPECT_EQ(formRubrica.geometry(), before);
+
+    writeFile(file("rubrica.csv"), "");
+    bookButton()->click();
+    QTRY_VERIFY(!formRubrica.FirstActivation);
+    formMain.FormConstrainedResize();
+    const QRect pad = formMain.frameGeometry();
+    QTRY_COMPARE(formRubrica.frameGeometry(), QRect(screen.right() + 1 - pad.width(), screen.top() + pad.height(),
+                                                    pad.width(), screen.height() - pad.height() - 25));
+}
+
+TEST_F(PhoneBookWindow, ClosingWithTheBookNeverOpenedSavesNothing)
+{
+    formMain.show();
+    EXPECT_TRUE(formMain.close());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(PhoneBookWindow, ClosingAfterAChangeSavesWithANewBackup)
+{
+    writeFile(file("rubrica.csv"), "Rossi;Mario\r\n");
+    writeFile(file("rubrica.0"), "old\r\n");
+    bookButton()->click();
+    QTRY_VERIFY(!formRubrica.FirstActivation);
+    formRubrica.AddContactLine("Bianchi;Anna;333");
+    formRubrica.Modified = true;
+
+    formMain.show();
+    EXPECT_TRUE(formMain.close());
+    EXPECT_EQ(readFile(file("rubrica.1")), "Rossi;Mario\r\n");
+    EXPECT_EQ(readFile(file("rubrica.csv")), "Bianchi;Anna;333\r\nRossi;Mario\r\n");
+    EXPECT_FALSE(formRubrica.isVisible());
+}
+
+TEST_F(PhoneBookWindow, AFailedSaveAsksAndNoKeepsTheProgramRunning)
+{
+    writeFile(file("rubrica.csv"), "Rossi;Mario\r\n");
+    bookButton()->click();
+    QTRY_VERIFY(!formRubrica.FirstActivation);
+    formRubrica.AddContactLine("Bianchi;Anna");
+    formRubrica.Modified = true;
+    ASSERT_TRUE(QFile::remove(file("rubrica.csv")));
+
+    const QString question =
+        QString::fromUtf8("Non è stato possibile salvare le modifiche effetuate!\nVuoi uscire senza salvare?");
+    formMain.show();
+    prompter.expectMessage(MessageKind::Confirmation, question, Answer::No);
+    EXPECT_FALSE(formMain.close());
+    prompter.verify();
+    EXPECT_TRUE(formMain.isVisible());
+    EXPECT_TRUE(formRubrica.Modified);
+    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 2u);
+
+    prompter.expectMessage(MessageKind::Confirmation, question, Answer::Yes);
+    EXPECT_TRUE(formMain.close());
+    prompter.verify();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+} // namespace
+} // namespace telvox
