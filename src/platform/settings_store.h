@@ -12,6 +12,8 @@ struct SetupValues
     int linea = 0;    // 0 tone, 1 pulse, -1 none
     int chiamata = 0; // 0 direct, 1 assisted telephony, -1 none
     QString inizializzazione;
+
+    bool operator==(const SetupValues&) const = default;
 };
 
 // The user's settings file: maker folder "Vardolin", product file "Telvox.conf",

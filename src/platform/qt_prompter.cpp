@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "qt_prompter.h"
+
+#include "input_box.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace telvox {
+
+namespace {
+
+QString titleFor(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Information:
+        return QStringLiteral("Informazione");
+    case MessageKind::Error:
+        return QStringLiteral("Errore");
+    case MessageKind::Warning:
+        return QStringLiteral("Attenzione");
+    case MessageKind::Confirmation:
+        return QStringLiteral("Conferma");
+    case MessageKind::Plain:
+        break;
+    }
+    return QGuiApplication::applicationDisplayName();
+}
+
+QMessageBox::Icon iconFor(MessageKind kind)
+{
+    switch (kind) {
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
+    case MessageKind::Plain:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> QtPrompter::buildMessageBox(MessageKind kind, const QString& text, MessageButtons buttons,
+                                                         QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setIcon(iconFor(kind));
+    box->setWindowTitle(titleFor(kind));
+    box->setText(text);
+    box->setTextFormat(Qt::PlainText);
+    if (buttons == MessageButtons::YesNo) {
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->button(QMessageBox::Yes)->setText(QStringLiteral("Sì"));
+        box->button(QMessageBox::No)->setText(QStringLiteral("No"));
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+    } else {
+        box->setStandardButtons(QMessageBox::Ok);
+        box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
+    }
+    return box;
+}
+
+std::unique_ptr<InputBox> QtPrompter::buildInputBox(const QString& caption, const QString& prompt, const QString& value,
+                                                    QWidget* parent)
+{
+    return std::make_unique<InputBox>(caption, prompt, value, parent);
+}
+
+std::unique_ptr<QFileDialog> QtPrompter::buildOpenFileDialog(const OpenFileRequest& request, QWidget* parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, request.title);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setNameFilters(request.filters);
+    if (request.selectedFilter >= 0 && request.selectedFilter < request.filters.size())
+        dialog->selectNameFilter(request.filters.at(request.selectedFilter));
+    if (!request.initialFile.isEmpty()) {
+        const QFileInfo initial(request.initialFile);
+        dialog->setDirectory(initial.absolutePath());
+        dialog->selectFile(initial.fileName());
+    }
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
+
+Answer QtPrompter::message(MessageKind kind, const QString& text, MessageButtons buttons)
+{
+    const auto box = buildMessageBox(kind, text, buttons, QApplication::activeWindow());
+    box->exec();
+    const QAbstractButton* clicked = box->clickedButton();
+    if (buttons == MessageButtons::YesNo)
+        return clicked == box->button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
+    return Answer::Ok;
+}
+
+std::optional<QString> QtPrompter::inputBox(const QString& caption, const QString& prompt, const QString& value)
+{
+    const auto box = buildInputBox(caption, prompt, value, QApplication::activeWindow());
+    if (box->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box->value();
+}
+
+std::optional<QString> QtPrompter::openFile(const OpenFileRequest& request)
+{
+    const auto dialog = buildOpenFileDialog(request, QApplication::activeWindow());
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog->selectedFiles().constFirst();
+}
+
+void QtPrompter::beep()
+{
+    QApplication::beep();
+}
+
+} // namespace telvox
