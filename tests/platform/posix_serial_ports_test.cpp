@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "posix_serial_ports.h"
+
+#include "pseudo_terminal.h"
+#include "temp_env.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+
+namespace telvox {
+namespace {
+
+bool sameTermios(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b) &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+class PosixSerialPortsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_pty.isValid());
+        m_pty.mapAsCom(0);
+    }
+
+    test::TempXdg m_xdg;
+    test::PseudoTerminal m_pty;
+    PosixSerialPorts m_ports{300ms, 300ms};
+};
+
+TEST_F(PosixSerialPortsTest, BytesArriveExactlyAsWritten)
+{
+    // A fresh terminal turns "\n" into "\r\n" on output: the modem must not
+    // see "ATZ\r\r\n".
+    ASSERT_TRUE(m_pty.slaveTermios().c_oflag & ONLCR);
+    auto port = m_ports.open(0);
+    ASSERT_TRUE(port);
+    EXPECT_TRUE(port->write("ATZ\r\n"));
+    EXPECT_TRUE(port->write(QByteArray("\x00\x11\x13\x7f\n", 5)));
+    EXPECT_EQ(m_pty.read(10), QByteArray("ATZ\r\n\x00\x11\x13\x7f\n", 10));
+}
+
+TEST_F(PosixSerialPortsTest, LineSettingsAreKeptWhileHeldAndRestoredAtClose)
+{
+    ASSERT_TRUE(m_pty.setSlaveSpeedAndFlow(B2400, true));
+    const termios before = m_pty.slaveTermios();
+    ASSERT_EQ(cfgetospeed(&before), speed_t(B2400));
+    ASSERT_TRUE(before.c_cflag & CRTSCTS);
+    {
+        auto port = m_ports.open(0);
+        ASSERT_TRUE(port);
+        const termios held = m_pty.slaveTermios();
+        EXPECT_EQ(held.c_cflag, before.c_cflag);
+        EXPECT_EQ(cfgetospeed(&held), speed_t(B2400));
+        EXPECT_EQ(cfgetispeed(&held), cfgetispeed(&before));
+        EXPECT_FALSE(held.c_oflag & OPOST);
+        EXPECT_FALSE(held.c_lflag & (ECHO | ICANON | ISIG));
+        EXPECT_FALSE(held.c_iflag & (ICRNL | INLCR | IGNCR));
+        EXPECT_EQ(held.c_iflag & (IXON | IXOFF), before.c_iflag & (IXON | IXOFF));
+    }
+    EXPECT_TRUE(sameTermios(m_pty.slaveTermios(), before));
+}
+
+TEST_F(PosixSerialPortsTest, APortHeldElsewhereDoesNotOpen)
+{
+    {
+        auto first = m_ports.open(0);
+        ASSERT_TRUE(first);
+        EXPECT_FALSE(m_ports.open(0)) << "a second open while the first connection lives";
+    }
+    // Closing gives the port back, exclusive flag included.
+    EXPECT_TRUE(m_ports.open(0));
+
+    {
+        const int other = ::open(m_pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+        EXPECT_FALSE(m_ports.open(0)) << "a flock held by another descriptor";
+        ::close(other);
+    }
+    EXPECT_TRUE(m_ports.open(0));
+
+    ASSERT_TRUE(m_pty.setSlaveExclusive(true));
+    EXPECT_FALSE(m_ports.open(0)) << "a terminal made exclusive by another program";
+    ASSERT_TRUE(m_pty.setSlaveExclusive(false));
+    EXPECT_TRUE(m_ports.open(0));
+}
+
+TEST_F(PosixSerialPortsTest, MissingDevicesAndPortsDoNotOpen)
+{
+    test::mapComDevice(1, m_xdg.path() + "/no-such-device");
+    EXPECT_FALSE(m_ports.open(1));
+    EXPECT_FALSE(m_ports.open(-1));
+    EXPECT_FALSE(m_ports.open(4));
+}
+
+TEST_F(PosixSerialPortsTest, AWriteFailsWhenTheOtherEndIsGone)
+{
+    auto port = m_ports.open(0);
+    ASSERT_TRUE(port);
+    m_pty.closeMaster();
+    EXPECT_FALSE(port->write("ATDT123\r\n"));
+}
+
+TEST_F(PosixSerialPortsTest, AWriteThatCannotFinishFailsInBoundedTimeAndCloseDoesNotHang)
+{
+    // Nobody reads the master: the terminal's buffers fill up and the write
+    // must give up after its timeout instead of blocking for ever.
+    auto port = m_ports.open(0);
+    ASSERT_TRUE(port);
+    EXPECT_FALSE(port->write(QByteArray(4 * 1024 * 1024, 'A')));
+    port.reset();
+    EXPECT_TRUE(m_ports.open(0));
+}
+
+} // namespace
+} // namespace telvox
