@@ -1,1 +1,194 @@
 // SPDX-License-Identifier: MIT
+#include "images.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <array>
+#include <span>
+
+// The pictures are compiled into the static library telvox_forms; nothing else
+// refers to their registration code, so the linker would drop it unless it is
+// called from here. Q_INIT_RESOURCE must stand outside any namespace.
+static void registerTelvoxPictures()
+{
+    Q_INIT_RESOURCE(telvox);
+}
+
+namespace telvox::images {
+
+namespace {
+
+// Every icon is drawn once at each side length a widget asks for (tree rows,
+// the dial pad's buttons, the tool bar) and at twice those for high-density
+// screens, so QIcon never has to scale a pixmap up.
+constexpr std::array kIconSides{16, 20, 24, 32, 40, 48, 64};
+constexpr std::array kAppIconSides{16, 20, 24, 32, 40, 48, 64, 128, 256};
+
+void ensureResources()
+{
+    static const bool registered = (registerTelvoxPictures(), true);
+    (void)registered;
+}
+
+QImage render(QSvgRenderer& renderer, int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter);
+    return image;
+}
+
+// The picture a disabled button shows: grey only, lighter and with less
+// contrast, slightly transparent. Drawn here rather than left to the style, so
+// a disabled button looks disabled whatever style the desktop uses.
+QImage greyed(const QImage& normal)
+{
+    QImage image = normal.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = 110 + qGray(line[x]) * 120 / 255;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) - qAlpha(line[x]) / 4);
+        }
+    }
+    return image;
+}
+
+QIcon iconFromSvg(const QString& path, std::span<const int> sides)
+{
+    ensureResources();
+    QSvgRenderer renderer(path);
+    if (!renderer.isValid())
+        return {};
+    QIcon icon;
+    for (const int side : sides) {
+        const QImage normal = render(renderer, side);
+        icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
+        icon.addPixmap(QPixmap::fromImage(greyed(normal)), QIcon::Disabled);
+    }
+    return icon;
+}
+
+QIcon iconFromSvg(const QString& path)
+{
+    return iconFromSvg(path, kIconSides);
+}
+
+} // namespace
+
+QIcon treeImage(int index)
+{
+    static const std::array<QIcon, 13> icons = [] {
+        constexpr std::array<const char*, 13> files{
+            "00-person",    "01-person-grey", "02-person-collar", "03-person-badge", "04-address-book",
+            "05-telephone", "06-fax",         "07-handset-globe", "08-envelope",     "09-card",
+            "10-address",   "11-web",         "12-graduate-cap",
+        };
+        std::array<QIcon, 13> loaded;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            loaded[i] = iconFromSvg(QStringLiteral(":/images/tree/%1.svg").arg(QLatin1String(files[i])));
+        return loaded;
+    }();
+    if (index < 0 || index >= static_cast<int>(icons.size()))
+        return {};
+    return icons[static_cast<std::size_t>(index)];
+}
+
+QIcon telephone()
+{
+    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/telephone.svg"));
+    return icon;
+}
+
+QIcon book()
+{
+    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/book.svg"));
+    return icon;
+}
+
+QIcon tools()
+{
+    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/tools.svg"));
+    return icon;
+}
+
+QIcon help()
+{
+    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/help.svg"));
+    return icon;
+}
+
+QIcon tick()
+{
+    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/tick.svg"));
+    return icon;
+}
+
+QIcon save()
+{
+    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/save.svg"));
+    return icon;
+}
+
+QPixmap setupPicture()
+{
+    static const QPixmap picture = [] {
+        ensureResources();
+        constexpr int side = 48;
+        // Sharp on high-density screens: drawn at the screen's pixel density.
+        const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+        QSvgRenderer renderer(QStringLiteral(":/images/setup/globe-tools.svg"));
+        if (!renderer.isValid())
+            return QPixmap();
+        QPixmap pixmap = QPixmap::fromImage(render(renderer, qRound(side * ratio)));
+        pixmap.setDevicePixelRatio(ratio);
+        return pixmap;
+    }();
+    return picture;
+}
+
+QIcon toolbarImage(const QString& buttonName)
+{
+    static const QHash<QString, QIcon> icons = [] {
+        struct Picture
+        {
+            const char* button;
+            const char* file;
+        };
+        constexpr std::array<Picture, 12> pictures{{
+            {"BTN_Aggiungi", "add-contact"},
+            {"SpeedButton1", "edit-data"},
+            {"BTN_Cancella", "delete"},
+            {"BTN_Cerca", "search"},
+            {"BTN_CercaAncora", "search-again"},
+            {"BTN_SU", "move-up"},
+            {"BTN_GIU", "move-down"},
+            {"BTN_URL", "web-page"},
+            {"BTN_Email", "email"},
+            {"BTN_Chiama", "call"},
+            {"BTN_Comprimi", "collapse"},
+            {"BTN_Espandi", "expand"},
+        }};
+        QHash<QString, QIcon> loaded;
+        for (const Picture& picture : pictures)
+            loaded.insert(QLatin1String(picture.button),
+                          iconFromSvg(QStringLiteral(":/images/toolbar/%1.svg").arg(QLatin1String(picture.file))));
+        return loaded;
+    }();
+    return icons.value(buttonName);
+}
+
+QIcon appIcon()
+{
+    // The phone book's own picture: an address book with a yellow telephone.
+    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/tree/04-address-book.svg"), kAppIconSides);
+    return icon;
+}
+
+} // namespace telvox::images
