@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: MIT
+#include "qt_prompter.h"
+
+#include "input_box.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace telvox {
+namespace {
+
+// Runs `action` on the modal dialog once it is open.
+void whenModalOpens(std::function<void(QWidget*)> action)
+{
+    QTimer::singleShot(0, [action = std::move(action)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ADD_FAILURE() << "no modal dialog open";
+            return;
+        }
+        action(modal);
+    });
+}
+
+TEST(QtPrompterTest, MessageBoxesHaveTitleIconAndButtonsByKind)
+{
+    QApplication::setApplicationDisplayName(QStringLiteral("Telvox"));
+    struct Case
+    {
+        MessageKind kind;
+        QString title;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {MessageKind::Information, "Informazione", QMessageBox::Information},
+        {MessageKind::Error, "Errore", QMessageBox::Critical},
+        {MessageKind::Warning, "Attenzione", QMessageBox::Warning},
+        {MessageKind::Confirmation, "Conferma", QMessageBox::Question},
+        {MessageKind::Plain, "Telvox", QMessageBox::NoIcon},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.toStdString());
+        const auto box = QtPrompter::buildMessageBox(c.kind, "Riga uno\nriga <b>due</b>", MessageButtons::Ok);
+        EXPECT_EQ(box->windowTitle(), c.title);
+        EXPECT_EQ(box->icon(), c.icon);
+        EXPECT_EQ(box->text(), "Riga uno\nriga <b>due</b>");
+        EXPECT_EQ(box->textFormat(), Qt::PlainText);
+        ASSERT_EQ(box->buttons().size(), 1);
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(ok->text(), "OK");
+        EXPECT_EQ(box->defaultButton(), ok);
+        EXPECT_EQ(box->escapeButton(), ok);
+    }
+
+    const auto question = QtPrompter::buildMessageBox(MessageKind::Confirmation, "Continuo?", MessageButtons::YesNo);
+    ASSERT_EQ(question->buttons().size(), 2);
+    QAbstractButton* yes = question->button(QMessageBox::Yes);
+    QAbstractButton* no = question->button(QMessageBox::No);
+    ASSERT_TRUE(yes && no);
+    EXPECT_EQ(yes->text(), "Sì");
+    EXPECT_EQ(no->text(), "No");
+    EXPECT_EQ(question->defaultButton(), yes);
+    EXPECT_EQ(question->escapeButton(), no);
+}
+
+TEST(QtPrompterTest, MessageAnswersByTheKeyPressed)
+{
+    struct Case
+    {
+        const char* name;
+        MessageButtons buttons;
+        Qt::Key key;
+        Answer want;
+    };
+    const Case cases[] = {
+        {"Escape on Yes/No", MessageButtons::YesNo, Qt::Key_Escape, Answer::No},
+        {"Enter on Yes/No", MessageButtons::YesNo, Qt::Key_Return, Answer::Yes},
+        {"Escape on OK", MessageButtons::Ok, Qt::Key_Escape, Answer::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        whenModalOpens([key = c.key](QWidget* box) { QTest::keyClick(box, key); });
+        QtPrompter prompter;
+        EXPECT_EQ(prompter.message(MessageKind::Confirmation, "?", c.buttons), c.want);
+    }
+}
+
+TEST(QtPrompterTest, InputBoxStartsWithTheValueSelected)
+{
+    const auto box = QtPrompter::buildInputBox("Modifica", "Nuovo nome:", "Rossi");
+    EXPECT_EQ(box->windowTitle(), "Modifica");
+    EXPECT_EQ(box->promptLabel()->text(), "Nuovo nome:");
+    EXPECT_EQ(box->edit()->text(), "Rossi");
+    EXPECT_EQ(box->edit()->selectedText(), "Rossi");
+    EXPECT_EQ(box->edit()->maxLength(), 255);
+    EXPECT_EQ(box->okButton()->text(), "OK");
+    EXPECT_TRUE(box->okButton()->isDefault());
+    EXPECT_EQ(box->cancelButton()->text(), "Annulla");
+
+    const auto tooLong = QtPrompter::buildInputBox("c", "p", QString(300, 'x'));
+    EXPECT_EQ(tooLong->edit()->text().size(), 255);
+}
+
+TEST(QtPrompterTest, InputBoxHandsBackTheValueOnlyOnOk)
+{
+    QtPrompter prompter;
+    whenModalOpens([](QWidget* box) {
+        QLineEdit* edit = box->findChild<QLineEdit*>("InputBoxEdit");
+        ASSERT_TRUE(edit);
+        QTest::keyClicks(edit, "Bianchi"); // replaces the selected value
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    EXPECT_EQ(prompter.inputBox("Modifica", "Nome:", "Rossi"), std::optional<QString>("Bianchi"));
+
+    whenModalOpens([](QWidget* box) {
+        QTest::keyClicks(box->focusWidget(), "Verdi");
+        QTest::keyClick(box->focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(prompter.inputBox("Modifica", "Nome:", "Rossi"), std::nullopt);
+}
+
+TEST(QtPrompterTest, OpenFileDialogShowsTheRequest)
+{
+    QTemporaryDir dir;
+    const QString previous = dir.filePath("contatti.txt");
+    QFile file(previous);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    OpenFileRequest request;
+    request.title = "Importa";
+    request.filters = QStringList{"File di solo testo (*.txt)", "File CSV (*.csv)"};
+    request.selectedFilter = 1;
+    request.initialFile = previous;
+    const auto dialog = QtPrompter::buildOpenFileDialog(request);
+    EXPECT_EQ(dialog->windowTitle(), "Importa");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    EXPECT_EQ(dialog->nameFilters(), request.filters);
+    EXPECT_EQ(dialog->selectedNameFilter(), "File CSV (*.csv)");
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+    EXPECT_TRUE(dialog->isSizeGripEnabled());
+}
+
+} // namespace
+} // namespace telvox
