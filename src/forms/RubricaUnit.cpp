@@ -1,1 +1,505 @@
 // SPDX-License-Identifier: MIT
+#include "RubricaUnit.h"
+
+#include "InserisciUnit.h"
+#include "MainUnit.h"
+#include "contact_text.h"
+#include "images.h"
+#include "link_opener.h"
+#include "phonebook_file.h"
+#include "phonebook_model.h"
+#include "prompter.h"
+#include "rubrica_tree.h"
+#include "search.h"
+#include "text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <filesystem>
+#include <initializer_list>
+
+namespace telvox {
+
+namespace {
+
+using Command = void (TFormRubrica::*)();
+
+struct ToolButtonSpec
+{
+    const char* name;
+    int left;
+    const char* hint;
+    Command command;
+};
+
+// The tool bar, left to right.
+const ToolButtonSpec kToolButtons[] = {
+    {"BTN_Aggiungi", 2, "Aggiungi contatto alla rubrica", &TFormRubrica::BTN_AggiungiClick},
+    {"SpeedButton1", 44, "Modifica/Aggiungi Dati", &TFormRubrica::AggiungiInfo},
+    {"BTN_Cancella", 86, "Cancella selezione", &TFormRubrica::BTN_CancellaClick},
+    {"BTN_Cerca", 135, "Cerca...", &TFormRubrica::BTN_CercaClick},
+    {"BTN_CercaAncora", 177, "Cerca Ancora....", &TFormRubrica::BTN_CercaAncoraClick},
+    {"BTN_SU", 226, "Sposta SU", &TFormRubrica::SU1Click},
+    {"BTN_GIU", 268, "Sposta GIU", &TFormRubrica::GIU1Click},
+    {"BTN_URL", 317, "Visualizza pagina Web selezionata", &TFormRubrica::BTN_URLClick},
+    {"BTN_Email", 360, "Invia E-Mail a indirizzo selezionato", &TFormRubrica::BTN_EmailClick},
+    {"BTN_Chiama", 403, "Chiama numero selezionato", &TFormRubrica::AlberoDblClick},
+    {"BTN_Comprimi", 450, "Comprimi albero rubrica", &TFormRubrica::PUP_ComprimiClick},
+    {"BTN_Espandi", 492, "Espandi albero rubrica", &TFormRubrica::PUP_EspandiClick},
+};
+
+// A menu item; a null caption is a separator.
+struct MenuItemSpec
+{
+    const char* name;
+    const char* caption;
+    Command command;
+};
+
+struct MenuSpec
+{
+    const char* name;
+    const char* caption;
+    std::initializer_list<MenuItemSpec> items;
+};
+
+const MenuItemSpec kPopupItems[] = {
+    {"PUP_Chiama", "Chiama Numero Tel.", &TFormRubrica::AlberoDblClick},
+    {"PUP_EMail", "Invia E-Mail a indirizzo selezionato", &TFormRubrica::BTN_EmailClick},
+    {"ApriWeb1", "Apri indirizzo Web selezionato", &TFormRubrica::BTN_URLClick},
+    {"N1", nullptr, nullptr},
+    {"PUP_Aggiungi", "Aggiungi Contatto", &TFormRubrica::BTN_AggiungiClick},
+    {"PUP_AggiungiDato", "Aggiungi dati/e-mail/altro...", &TFormRubrica::AggiungiInfo},
+    {"PUP_Elimina", "Elimina voce selezionata", &TFormRubrica::BTN_CancellaClick},
+    {"N2", nullptr, nullptr},
+    {"PUP_Comprimi", "Comprimi albero", &TFormRubrica::PUP_ComprimiClick},
+    {"PUP_Espandi", "Espandi tutto l'albero", &TFormRubrica::PUP_EspandiClick},
+    {"SU1", "Sposta elemento in SU", &TFormRubrica::SU1Click},
+    {"GIU1", "Sposta elemento in GIU", &TFormRubrica::GIU1Click},
+};
+
+const QString kNothingSelected = QStringLiteral("Non avete selezionato alcun nome o dato/informazione!");
+const QString kSearchEnd = QStringLiteral("Raggiunta la fine della rubrica\nsenza trovare la stringa cercata!");
+
+QString toQString(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+TFormRubrica::TFormRubrica(Services services, QString directory, QWidget* parent)
+    : QMainWindow(parent), m_services(services), m_directory(std::move(directory))
+{
+    setObjectName("FormRubrica");
+    setWindowTitle("Rubrica");
+    setWindowIcon(images::appIcon());
+    QFont f = font();
+    f.setPixelSize(11);
+    setFont(f);
+    resize(548, 339);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* panel = new QWidget(central);
+    panel->setObjectName("Panel1");
+    panel->setFixedHeight(47);
+    buildToolBar(panel);
+    layout->addWidget(panel);
+
+    m_model = std::make_unique<PhoneBookModel>(m_book);
+    m_model->setEditHandler([this](Node* node, const std::string& text) { AlberoEdited(node, text); });
+    Albero = new RubricaTree(central);
+    Albero->setObjectName("Albero");
+    Albero->setModel(m_model.get());
+    QPalette sky = Albero->palette();
+    sky.setColor(QPalette::Base, QColor(166, 202, 240));
+    Albero->setPalette(sky);
+    layout->addWidget(Albero);
+    setCentralWidget(central);
+
+    buildMenus();
+    connect(Albero, &RubricaTree::doubleClickedAnywhere, this, &TFormRubrica::AlberoDblClick);
+    connect(Albero, &RubricaTree::characterTyped, this, &TFormRubrica::AlberoKeyPress);
+    connect(Albero, &RubricaTree::popupRequested, this, [this](const QPoint& pos) { PopupMenu1->popup(pos); });
+
+    FormCreate();
+}
+
+TFormRubrica::~TFormRubrica()
+{
+    // The view goes first, while the model it shows still exists.
+    delete Albero;
+    Albero = nullptr;
+}
+
+void TFormRubrica::buildToolBar(QWidget* panel)
+{
+    for (const ToolButtonSpec& spec : kToolButtons) {
+        auto* button = new QToolButton(panel);
+        button->setObjectName(spec.name);
+        button->setGeometry(spec.left, 4, 40, 40);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(images::toolbarImage(spec.name));
+        button->setIconSize(QSize(32, 32));
+        button->setToolTip(spec.hint);
+        connect(button, &QToolButton::clicked, this, spec.command);
+    }
+}
+
+void TFormRubrica::buildMenus()
+{
+    const auto addItems = [this](QMenu* menu, const auto& items) {
+        for (const MenuItemSpec& item : items) {
+            QAction* action = item.caption ? menu->addAction(item.caption) : menu->addSeparator();
+            action->setObjectName(item.name);
+            if (item.command)
+                connect(action, &QAction::triggered, this, item.command);
+        }
+    };
+
+    const MenuSpec menus[] = {
+        {"Rubrica1",
+         "&Rubrica",
+         {{"NuovoContatto1", "&Nuovo Contatto..", &TFormRubrica::BTN_AggiungiClick},
+          {"NuoveInformazioni1", "Nuove &Informazioni", &TFormRubrica::AggiungiInfo},
+          {"Elimina1", "&Elimina", &TFormRubrica::BTN_CancellaClick},
+          {"ImportaRubrica1", "&Importa Rubrica...", &TFormRubrica::ImportaRubrica1Click},
+          {"N3", nullptr, nullptr},
+          {"Esci1", "&Esci", &TFormRubrica::Esci1Click}}},
+        {"Vista1",
+         "&Vista",
+         {{"Espandi1", "&Espandi", &TFormRubrica::PUP_EspandiClick},
+          {"Comprimi1", "&Comprimi", &TFormRubrica::PUP_ComprimiClick},
+          {"N4", nullptr, nullptr},
+          {"SpostaSU1", "Sposta &SU", &TFormRubrica::SU1Click},
+          {"SpostaGIU1", "Sposta &GIU", &TFormRubrica::GIU1Click}}},
+        {"Ricerche1",
+         "&Ricerche",
+         {{"rova1", "&Trova", &TFormRubrica::BTN_CercaClick},
+          {"rovaAncora1", "Trova &Ancora", &TFormRubrica::BTN_CercaAncoraClick}}},
+        {"Accessori1",
+         "Accessori",
+         {{"ChiamaNumero1", "&Chiama Numero", &TFormRubrica::AlberoDblClick},
+          {"ApricollegamentoWEB1", "&Apri collegamento WEB", &TFormRubrica::BTN_URLClick},
+          {"InviaEMail1", "&Invia E-Mail", &TFormRubrica::BTN_EmailClick}}},
+    };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+    for (const MenuSpec& spec : menus) {
+        QMenu* menu = bar->addMenu(spec.caption);
+        menu->setObjectName(spec.name);
+        addItems(menu, spec.items);
+    }
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    addItems(PopupMenu1, kPopupItems);
+}
+
+void TFormRubrica::setWindows(TFormMain* formMain, TFormInserisci* formInserisci)
+{
+    m_formMain = formMain;
+    m_formInserisci = formInserisci;
+}
+
+QTreeView* TFormRubrica::tree() const
+{
+    return Albero;
+}
+
+void TFormRubrica::FormCreate()
+{
+    // The book starts as the root and its 27 letter groups.
+    FirstActivation = true;
+    Modified = false;
+    LastSearch.clear();
+}
+
+bool TFormRubrica::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(e);
+}
+
+void TFormRubrica::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        // 548 x 339 with the frame, centred on the screen.
+        QMargins frame;
+        if (const QWindow* window = windowHandle())
+            frame = window->frameMargins();
+        resize(548 - frame.left() - frame.right(), 339 - frame.top() - frame.bottom());
+        if (const QScreen* screen = this->screen()) {
+            QRect outer(0, 0, 548, 339);
+            outer.moveCenter(screen->geometry().center());
+            move(outer.topLeft());
+        }
+    }
+    // Not every platform activates a window that is shown; the load must not
+    // depend on it.
+    FormActivate();
+}
+
+void TFormRubrica::FormActivate()
+{
+    Albero->setFocus();
+    if (!FirstActivation)
+        return;
+    Albero->setUpdatesEnabled(false);
+    m_book.beginBatch();
+    const auto resume = qScopeGuard([this] {
+        m_book.endBatch();
+        Albero->setUpdatesEnabled(true);
+        FirstActivation = false;
+    });
+    if (LoadPhoneBook(m_book, std::filesystem::path(m_directory.toStdString())))
+        Modified = true;
+}
+
+void TFormRubrica::AddContactLine(const std::string& line)
+{
+    if (m_book.addContactLine(line))
+        Modified = true;
+}
+
+Node* TFormRubrica::selectedNode() const
+{
+    const QModelIndexList selected = Albero->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? nullptr : PhoneBookModel::nodeFor(selected.first());
+}
+
+void TFormRubrica::selectNode(const Node* node)
+{
+    const QModelIndex index = m_model->indexFor(node);
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        Albero->expand(up);
+    Albero->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    Albero->scrollTo(index);
+}
+
+// --- Editing ---------------------------------------------------------------
+
+void TFormRubrica::BTN_CancellaClick()
+{
+    Node* node = selectedNode();
+    if (!node)
+        return;
+    if (node->level() <= LevelGroup) {
+        m_services.prompter.beep();
+        return;
+    }
+    const QString question =
+        "Attenzione!\nE' stato richiesto di cancellare:\n    " + toQString(node->text()) + "\nProcedo?";
+    if (m_services.prompter.message(MessageKind::Confirmation, question, MessageButtons::YesNo) != Answer::Yes) {
+        m_services.prompter.beep();
+        return;
+    }
+    Albero->setUpdatesEnabled(false);
+    m_book.remove(node);
+    Albero->setUpdatesEnabled(true);
+    Modified = true;
+}
+
+void TFormRubrica::AlberoEdited(Node* node, const std::string& text)
+{
+    // Whatever its level, an edited node takes the image of an information
+    // line with that text, even when the text stays the same.
+    m_book.setImage(node, InfoImageIndex(text));
+    if (text != node->text())
+        Modified = true;
+}
+
+void TFormRubrica::AggiungiInfo()
+{
+    Node* node = selectedNode();
+    if (!node) {
+        m_services.prompter.message(MessageKind::Plain, kNothingSelected);
+        return;
+    }
+    if (node->level() <= LevelSurname) {
+        BTN_AggiungiClick();
+        return;
+    }
+    Node* target = node->level() == LevelFirstName ? node : node->parent();
+    const QString initial = node->level() == LevelInfo ? toQString(node->text()) : QString();
+    const std::optional<QString> value =
+        m_services.prompter.inputBox("Aggiunta dati", "Inserire il dato da aggiungere alla voce selezionata:", initial);
+    if (!value)
+        return;
+    std::string text = Trim(value->toStdString());
+    if (text.empty())
+        return;
+    const int image = InfoImageIndex(text);
+    m_book.appendChild(target, std::move(text), image);
+    Modified = true;
+}
+
+void TFormRubrica::BTN_AggiungiClick()
+{
+    if (m_formInserisci)
+        m_formInserisci->exec();
+}
+
+void TFormRubrica::SU1Click()
+{
+    moveInfoLine(-1);
+}
+
+void TFormRubrica::GIU1Click()
+{
+    moveInfoLine(+1);
+}
+
+void TFormRubrica::moveInfoLine(int step)
+{
+    // The two lines swap text and image; the selection follows the text.
+    Node* node = selectedNode();
+    if (!node || node->level() != LevelInfo)
+        return;
+    const int row = node->row() + step;
+    if (row < 0 || row >= node->parent()->childCount())
+        return;
+    Node* neighbour = node->parent()->child(row);
+    Albero->setUpdatesEnabled(false);
+    m_book.swapTextAndImage(node, neighbour);
+    selectNode(neighbour);
+    Albero->setUpdatesEnabled(true);
+    Modified = true;
+}
+
+void TFormRubrica::PUP_ComprimiClick()
+{
+    Albero->collapseAll();
+}
+
+void TFormRubrica::PUP_EspandiClick()
+{
+    Albero->expandAll();
+}
+
+void TFormRubrica::AlberoKeyPress(const QString& text)
+{
+    if (text == QLatin1String("\r"))
+        AlberoDblClick();
+    else if (text == QLatin1String("+"))
+        SU1Click();
+    else if (text == QLatin1String("-"))
+        GIU1Click();
+}
+
+void TFormRubrica::Esci1Click()
+{
+    close();
+}
+
+// --- Search and entry actions ----------------------------------------------
+
+void TFormRubrica::AlberoDblClick()
+{
+    const Node* node = selectedNode();
+    if (!node || !m_formMain)
+        return;
+    const std::string number = CleanDirectNumber(node->text());
+    if (!number.empty()) {
+        m_formMain->numberField()->setText(toQString(number));
+        m_formMain->callButton()->click();
+        return;
+    }
+    std::string copy = node->text();
+    if (IsWebText(node->text()) || IsEmailText(copy))
+        BTN_EmailClick();
+}
+
+void TFormRubrica::BTN_URLClick()
+{
+    const Node* node = selectedNode();
+    if (node && IsWebText(node->text()))
+        m_services.links.open(toQString(Trim(node->text())));
+}
+
+void TFormRubrica::BTN_EmailClick()
+{
+    const Node* node = selectedNode();
+    if (!node)
+        return;
+    std::string text = node->text();
+    if (IsWebText(text))
+        m_services.links.open(toQString(Trim(text)));
+    else if (IsEmailText(text))
+        m_services.links.open("mailto:" + toQString(Trim(text)));
+}
+
+void TFormRubrica::BTN_CercaClick()
+{
+    const std::optional<QString> typed =
+        m_services.prompter.inputBox("Ricerca", "Stringa o numero da cercare", toQString(LastSearch));
+    if (!typed)
+        return;
+    LastSearch = typed->toStdString();
+    searchFrom(selectedNode(), true);
+}
+
+void TFormRubrica::BTN_CercaAncoraClick()
+{
+    Node* node = selectedNode();
+    if (IsBlank(LastSearch) || !node)
+        return;
+    searchFrom(node, false);
+}
+
+void TFormRubrica::searchFrom(Node* start, bool includeStart)
+{
+    Node* found = start ? FindText(start, LastSearch, includeStart) : nullptr;
+    if (!found) {
+        m_services.prompter.message(MessageKind::Plain, kSearchEnd);
+        return;
+    }
+    selectNode(found);
+}
+
+// --- Import ----------------------------------------------------------------
+
+void TFormRubrica::ImportaRubrica1Click()
+{
+    OpenFileRequest request;
+    request.title = "Importa Rubrica...";
+    request.filters =
+        QStringList{"File di solo testo (*.txt)", "File con separatori punto e virgola (*.csv)", "Tutti i file (*.*)"};
+    request.selectedFilter = 0;
+    request.initialFile = m_lastImportFile;
+    const std::optional<QString> file = m_services.prompter.openFile(request);
+    if (!file)
+        return;
+    m_lastImportFile = *file;
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    Albero->setUpdatesEnabled(false);
+    const auto restore = qScopeGuard([this] {
+        Albero->setUpdatesEnabled(true);
+        QGuiApplication::restoreOverrideCursor();
+    });
+    // Whatever the file held, the import was asked for: the book is saved.
+    Modified = true;
+    ImportContactLines(m_book, std::filesystem::path(file->toStdString()));
+}
+
+} // namespace telvox

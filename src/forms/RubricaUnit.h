@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class QMenu;
 class QTreeView;
 
 namespace telvox {
@@ -17,6 +18,7 @@ namespace telvox {
 class TFormMain;
 class TFormInserisci;
 class PhoneBookModel;
+class RubricaTree;
 
 // The phone book window: the contact tree, its file, and its commands.
 class TFormRubrica : public QMainWindow
@@ -36,26 +38,63 @@ public:
 
     PhoneBook& phoneBook() { return m_book; }
     const QString& directory() const { return m_directory; }
-    QTreeView* tree() const { return Albero; }
+    QTreeView* tree() const;
+    PhoneBookModel& model() const { return *m_model; }
+
+    // The node selected in the tree (null when none), and selecting one.
+    Node* selectedNode() const;
+    void selectNode(const Node* node);
 
     bool FirstActivation = true; // the file has not been loaded yet
     bool Modified = false;       // the tree differs from the file
     std::string LastSearch;      // the last search string
 
+    // Activation: the first one loads the phone book file.
+    void FormActivate();
+
+    // Editing commands.
+    void BTN_CancellaClick();
+    void AlberoEdited(Node* node, const std::string& text);
+    void AggiungiInfo();
+    void BTN_AggiungiClick();
+    void SU1Click();
+    void GIU1Click();
+    void PUP_ComprimiClick();
+    void PUP_EspandiClick();
+    void AlberoKeyPress(const QString& text);
+    void Esci1Click();
+
+    // Search and entry actions.
+    void AlberoDblClick();
+    void BTN_URLClick();
+    void BTN_EmailClick();
+    void BTN_CercaClick();
+    void BTN_CercaAncoraClick();
+
+    // Import.
+    void ImportaRubrica1Click();
+
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void FormCreate();
-    void FormActivate();
+    void buildMenus();
+    void buildToolBar(QWidget* panel);
+    void moveInfoLine(int step);
+    void searchFrom(Node* start, bool includeStart);
 
     Services m_services;
     QString m_directory;
     PhoneBook m_book;
     std::unique_ptr<PhoneBookModel> m_model;
-    QTreeView* Albero = nullptr;
+    RubricaTree* Albero = nullptr;
+    QMenu* PopupMenu1 = nullptr;
     TFormMain* m_formMain = nullptr;
     TFormInserisci* m_formInserisci = nullptr;
+    QString m_lastImportFile; // offered again by the next import
+    bool m_shownOnce = false;
 };
 
 } // namespace telvox
