@@ -1,1 +1,118 @@
 // SPDX-License-Identifier: MIT
+#include "dialerPlus.h"
+
+#include "prompter.h"
+#include "serial_port.h"
+#include "telephony.h"
+
+namespace telvox {
+
+namespace {
+
+// The four message texts of the direct mode, by language.
+struct Texts
+{
+    QString question;
+    QString openError;
+    QString pickUp;
+    QString dialError;
+};
+
+Texts textsFor(TLanguage language, const QString& number, const QString& port)
+{
+    switch (language) {
+    case dlEnglish:
+        return {QStringLiteral("About to dial the number ") + number + QStringLiteral(". Are you sure?"),
+                QStringLiteral("Unable to open ") + port, QStringLiteral("Pick up phone"),
+                QStringLiteral("Unable to dial number")};
+    case dlDutch:
+        return {QStringLiteral("Weet u zeker dat u nummer ") + number + QStringLiteral(" wilt kiezen ?"),
+                QStringLiteral("Kan ") + port + QStringLiteral(" niet openen"), QStringLiteral("Pak de telefoon op"),
+                QStringLiteral("Kan dit nummer niet kiezen")};
+    case dlGerman:
+        return {QStringLiteral("Wollen Sie die Nummer ") + number + QStringLiteral(" wählen ?"),
+                QStringLiteral("Fehler beim Ansprechen des COM ") + port +
+                    QStringLiteral(" Ports. Bitte überprüfen Sie, ob das Modem richtig angeschlossen ist und ob "
+                                   "keine weitere Kommunikationssoftware aktiv ist."),
+                QStringLiteral("Nummer gewählt - Bitte nehmen Sie den Hörer ab und klicken dann auf OK"),
+                QStringLiteral("Kann die angegebene Nummer nicht erreichen !")};
+    case dlItalian:
+        break;
+    }
+    return {QStringLiteral("Sto per chiamare il numero ") + number + QStringLiteral(". Continuo?"),
+            QStringLiteral("Impossibile aprire la porta si cimunicazione: ") + port,
+            QStringLiteral("Alzare la cornetta e cliccare su OK"), QStringLiteral("Impossibile chiamare il numero")};
+}
+
+const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
+const QByteArray kHangUp = QByteArrayLiteral("ATH0\r\n");
+
+} // namespace
+
+TDialer::TDialer(Prompter& prompter, SerialPorts& ports, Telephony& telephony, QObject* parent)
+    : QObject(parent), m_prompter(prompter), m_ports(ports), m_telephony(telephony)
+{}
+
+void TDialer::Dial(QString& status)
+{
+    if (Mode == mTapi)
+        dialTapi(status);
+    else
+        dialDirect(status);
+}
+
+void TDialer::dialDirect(QString& status)
+{
+    const QString port = QStringLiteral("COM") + QString::number(int(ComPort) + 1);
+    const Texts texts = textsFor(Language, NumberToDial, port);
+
+    if (Confirm && m_prompter.message(MessageKind::Confirmation, texts.question, MessageButtons::YesNo) == Answer::No)
+        return;
+
+    // The port is held from here until the connection is destroyed at the
+    // end of this block, also while the pick-up box waits for the user.
+    std::unique_ptr<SerialConnection> connection = m_ports.open(int(ComPort));
+    if (!connection) {
+        status = QStringLiteral("COMOPENERROR");
+        m_prompter.message(MessageKind::Error, texts.openError, MessageButtons::Ok);
+        return;
+    }
+
+    bool initWritten = true;
+    if (!InitString.isEmpty())
+        initWritten = connection->write(InitString.toUtf8() + kLineEnd);
+    // The dial command goes out even when the initialisation failed.
+    const bool dialWritten = connection->write(DialCommand.toUtf8() + NumberToDial.toUtf8() + kLineEnd);
+
+    if (initWritten && dialWritten) {
+        m_prompter.message(MessageKind::Information, texts.pickUp, MessageButtons::Ok);
+        connection->write(kHangUp); // its failure is not reported
+        status = QStringLiteral("OK");
+    } else {
+        m_prompter.message(MessageKind::Error, texts.dialError, MessageButtons::Ok);
+        status = QStringLiteral("DIALERROR");
+    }
+    connection.reset();
+}
+
+void TDialer::dialTapi(QString& status)
+{
+    switch (m_telephony.requestMakeCall(NumberToDial)) {
+    case 0:
+        status = QStringLiteral("TapiConnected");
+        break;
+    case -2:
+        status = QStringLiteral("TapiNotAvailable");
+        break;
+    case -3:
+        status = QStringLiteral("TapiFull");
+        break;
+    case -4:
+        status = QStringLiteral("TapiInvalidAddress");
+        break;
+    default:
+        break; // any other result leaves the status as it was
+    }
+}
+
+} // namespace telvox

@@ -1,0 +1,353 @@
+// SPDX-License-Identifier: MIT
+#include "dialerPlus.h"
+
+#include "fake_tel_handler.h"
+#include "posix_serial_ports.h"
+#include "pseudo_terminal.h"
+#include "scripted_prompter.h"
+#include "temp_env.h"
+#include "xdg_telephony.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace telvox {
+namespace {
+
+using test::ScriptedPrompter;
+
+// The real ports, recording what the dialer opens and writes, and able to
+// cut the line (close the pseudo-terminal's master) right after the open.
+class RecordingPorts : public SerialPorts
+{
+public:
+    struct Write
+    {
+        QByteArray data;
+        bool ok;
+    };
+
+    explicit RecordingPorts(SerialPorts& real) : m_real(real) {}
+
+    std::unique_ptr<SerialConnection> open(int comIndex) override
+    {
+        opened.push_back(comIndex);
+        auto connection = m_real.open(comIndex);
+        if (connection && afterOpen)
+            afterOpen();
+        return connection ? std::make_unique<Connection>(std::move(connection), writes) : nullptr;
+    }
+
+    std::vector<int> opened;
+    std::vector<Write> writes;
+    std::function<void()> afterOpen;
+
+private:
+    class Connection : public SerialConnection
+    {
+    public:
+        Connection(std::unique_ptr<SerialConnection> real, std::vector<Write>& log)
+            : m_real(std::move(real)), m_log(log)
+        {}
+        bool write(const QByteArray& data) override
+        {
+            const bool ok = m_real->write(data);
+            m_log.push_back({data, ok});
+            return ok;
+        }
+
+    private:
+        std::unique_ptr<SerialConnection> m_real;
+        std::vector<Write>& m_log;
+    };
+
+    SerialPorts& m_real;
+};
+
+// Answers with a fixed result code and remembers the number it was given.
+class FixedTelephony : public Telephony
+{
+public:
+    int requestMakeCall(const QString& destination) override
+    {
+        received.push_back(destination);
+        return result;
+    }
+    int result = 0;
+    QStringList received;
+};
+
+class DialerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_pty.isValid());
+        m_pty.mapAsCom(0);
+        m_dialer.DialCommand = "ATDT";
+        m_dialer.NumberToDial = "123";
+    }
+
+    QString dial()
+    {
+        QString status = "before";
+        m_dialer.Dial(status);
+        return status;
+    }
+
+    // Whether the port is free again (nobody holds it any more).
+    bool portIsFree(int comIndex = 0)
+    {
+        PosixSerialPorts other;
+        return other.open(comIndex) != nullptr;
+    }
+
+    test::TempXdg m_xdg;
+    test::PseudoTerminal m_pty;
+    ScriptedPrompter m_prompter;
+    PosixSerialPorts m_realPorts;
+    RecordingPorts m_ports{m_realPorts};
+    FixedTelephony m_telephony;
+    TDialer m_dialer{m_prompter, m_ports, m_telephony};
+};
+
+TEST_F(DialerTest, WithoutInitStringOnlyTheDialCommandGoesOutThenTheHangUpAfterPickUp)
+{
+    QByteArray whileOpen;
+    m_prompter.expectMessage(MessageKind::Information, "Alzare la cornetta e cliccare su OK").whileOpen([&] {
+        whileOpen = m_pty.readAll();
+    });
+    EXPECT_EQ(dial(), "OK");
+    EXPECT_EQ(whileOpen, "ATDT123\r\n");
+    EXPECT_EQ(m_pty.readAll(), "ATH0\r\n");
+    EXPECT_TRUE(portIsFree()) << "the port must be closed when Dial returns";
+}
+
+TEST_F(DialerTest, InitStringDialCommandAndHangUpInOrder)
+{
+    m_dialer.InitString = "ATZ";
+    m_dialer.DialCommand = "ATDP";
+    m_dialer.Language = dlEnglish;
+    QByteArray whileOpen;
+    m_prompter.expectMessage(MessageKind::Information, "Pick up phone").whileOpen([&] {
+        whileOpen = m_pty.readAll();
+        EXPECT_FALSE(portIsFree()) << "the port stays held while the user picks up";
+    });
+    EXPECT_EQ(dial(), "OK");
+    EXPECT_EQ(whileOpen, "ATZ\r\nATDP123\r\n");
+    EXPECT_EQ(m_pty.readAll(), "ATH0\r\n");
+}
+
+TEST_F(DialerTest, TheQuestionAndThePickUpMessageSpeakTheLanguage)
+{
+    struct Case
+    {
+        TLanguage language;
+        QString question;
+        QString pickUp;
+    };
+    const Case cases[] = {
+        {dlItalian, "Sto per chiamare il numero 0612. Continuo?", "Alzare la cornetta e cliccare su OK"},
+        {dlEnglish, "About to dial the number 0612. Are you sure?", "Pick up phone"},
+        {dlDutch, "Weet u zeker dat u nummer 0612 wilt kiezen ?", "Pak de telefoon op"},
+        {dlGerman, "Wollen Sie die Nummer 0612 wählen ?",
+         "Nummer gewählt - Bitte nehmen Sie den Hörer ab und klicken dann auf OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        m_dialer.Language = c.language;
+        m_dialer.Confirm = true;
+        m_dialer.NumberToDial = "0612";
+        m_prompter.expectMessage(MessageKind::Confirmation, c.question, Answer::Yes)
+            .expectMessage(MessageKind::Information, c.pickUp);
+        EXPECT_EQ(dial(), "OK");
+        m_prompter.verify();
+        EXPECT_EQ(m_pty.readAll(), "ATDT0612\r\nATH0\r\n");
+    }
+}
+
+TEST_F(DialerTest, ConfirmAnsweredNoOpensNothingAndKeepsTheStatus)
+{
+    m_dialer.Confirm = true;
+    m_prompter.expectMessage(MessageKind::Confirmation, "Sto per chiamare il numero 123. Continuo?", Answer::No);
+    EXPECT_EQ(dial(), "before");
+    EXPECT_TRUE(m_ports.opened.empty());
+    EXPECT_EQ(m_pty.readAll(), "");
+}
+
+TEST_F(DialerTest, ThePortPropertyChoosesTheDevice)
+{
+    test::PseudoTerminal com4;
+    ASSERT_TRUE(com4.isValid());
+    com4.mapAsCom(3);
+    m_dialer.ComPort = dpCOM4;
+    m_prompter.expectMessage(MessageKind::Information, "Alzare la cornetta e cliccare su OK");
+    EXPECT_EQ(dial(), "OK");
+    EXPECT_EQ(m_ports.opened, std::vector<int>{3});
+    EXPECT_EQ(com4.readAll(), "ATDT123\r\nATH0\r\n");
+    EXPECT_EQ(m_pty.readAll(), "");
+}
+
+TEST_F(DialerTest, APortThatCannotBeOpenedGivesTheOpenErrorInTheLanguage)
+{
+    test::mapComDevice(0, m_xdg.path() + "/no-such-modem");
+    test::mapComDevice(1, m_xdg.path() + "/no-such-modem");
+    struct Case
+    {
+        TLanguage language;
+        TComPort port;
+        QString text;
+    };
+    const Case cases[] = {
+        {dlItalian, dpCOM1, "Impossibile aprire la porta si cimunicazione: COM1"},
+        {dlEnglish, dpCOM1, "Unable to open COM1"},
+        {dlDutch, dpCOM1, "Kan COM1 niet openen"},
+        {dlGerman, dpCOM2,
+         "Fehler beim Ansprechen des COM COM2 Ports. Bitte überprüfen Sie, ob das Modem richtig angeschlossen ist "
+         "und ob keine weitere Kommunikationssoftware aktiv ist."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        m_dialer.Language = c.language;
+        m_dialer.ComPort = c.port;
+        m_prompter.expectMessage(MessageKind::Error, c.text);
+        EXPECT_EQ(dial(), "COMOPENERROR");
+        m_prompter.verify();
+    }
+}
+
+TEST_F(DialerTest, APortHeldElsewhereIsAnOpenError)
+{
+    {
+        auto held = m_realPorts.open(0);
+        ASSERT_TRUE(held);
+        m_prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM1");
+        EXPECT_EQ(dial(), "COMOPENERROR");
+        m_prompter.verify();
+    }
+    const int other = ::open(m_pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    m_prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM1");
+    EXPECT_EQ(dial(), "COMOPENERROR");
+    ::close(other);
+    EXPECT_EQ(m_pty.readAll(), "");
+}
+
+TEST_F(DialerTest, AFailedWriteIsADialErrorWithoutHangUp)
+{
+    struct Case
+    {
+        TLanguage language;
+        QString text;
+    };
+    const Case cases[] = {
+        {dlItalian, "Impossibile chiamare il numero"},
+        {dlEnglish, "Unable to dial number"},
+        {dlDutch, "Kan dit nummer niet kiezen"},
+        {dlGerman, "Kann die angegebene Nummer nicht erreichen !"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        test::PseudoTerminal pty;
+        pty.mapAsCom(0);
+        m_ports.writes.clear();
+        m_ports.afterOpen = [&pty] { pty.closeMaster(); };
+        m_dialer.Language = c.language;
+        m_dialer.InitString = "ATZ";
+        m_prompter.expectMessage(MessageKind::Error, c.text);
+        EXPECT_EQ(dial(), "DIALERROR");
+        m_prompter.verify();
+        // The dial command is tried even after the failed initialisation;
+        // no hang-up follows.
+        ASSERT_EQ(m_ports.writes.size(), 2u);
+        EXPECT_EQ(m_ports.writes[0].data, "ATZ\r\n");
+        EXPECT_FALSE(m_ports.writes[0].ok);
+        EXPECT_EQ(m_ports.writes[1].data, "ATDT123\r\n");
+        EXPECT_FALSE(m_ports.writes[1].ok);
+    }
+}
+
+TEST_F(DialerTest, ThePortKeepsItsLineSettingsAndGetsTheBytesUntranslated)
+{
+    ASSERT_TRUE(m_pty.setSlaveSpeedAndFlow(B2400, true));
+    const termios before = m_pty.slaveTermios();
+    m_dialer.InitString = "ATZ";
+    m_prompter.expectMessage(MessageKind::Information, "Alzare la cornetta e cliccare su OK");
+    EXPECT_EQ(dial(), "OK");
+    // A terminal left as it was would have sent "\r\r\n" for every "\r\n".
+    EXPECT_EQ(m_pty.readAll(), "ATZ\r\nATDT123\r\nATH0\r\n");
+
+    const termios after = m_pty.slaveTermios();
+    EXPECT_EQ(cfgetospeed(&after), speed_t(B2400));
+    EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before));
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_TRUE(after.c_cflag & CRTSCTS);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+TEST_F(DialerTest, TelephonyResultsBecomeStatusWords)
+{
+    struct Case
+    {
+        int result;
+        QString want;
+    };
+    const Case cases[] = {
+        {0, "TapiConnected"}, {-2, "TapiNotAvailable"}, {-3, "TapiFull"}, {-4, "TapiInvalidAddress"}, {-1, "before"},
+        {1, "before"},        {-5, "before"},
+    };
+    m_dialer.Mode = mTapi;
+    m_dialer.Confirm = true; // no question in this mode: the script expects no prompt
+    m_dialer.NumberToDial = "*31#0612 345";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        m_telephony.result = c.result;
+        EXPECT_EQ(dial(), c.want);
+    }
+    EXPECT_EQ(m_telephony.received.size(), qsizetype(std::size(cases)));
+    EXPECT_EQ(m_telephony.received.front(), "*31#0612 345");
+    EXPECT_TRUE(m_ports.opened.empty());
+}
+
+TEST(DialerTelephonyTest, HandsTheNumberToTheDesktopTelHandler)
+{
+    struct Case
+    {
+        const char* name;
+        test::FakeTelHandler::Mode mode;
+        QString number;
+        QString want;
+        std::optional<QStringList> handlerGets;
+    };
+    const Case cases[] = {
+        {"handler", test::FakeTelHandler::Mode::Registered, "12", "TapiConnected", QStringList{"tel:12"}},
+        {"no handler", test::FakeTelHandler::Mode::NoHandler, "12", "TapiNotAvailable", std::nullopt},
+        {"81 characters", test::FakeTelHandler::Mode::Registered, QString(81, '5'), "TapiInvalidAddress", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakeTelHandler handler(c.mode);
+        ScriptedPrompter prompter; // any prompt fails the test
+        PosixSerialPorts ports;
+        XdgTelephony telephony;
+        TDialer dialer(prompter, ports, telephony);
+        dialer.Mode = mTapi;
+        dialer.Confirm = true;
+        dialer.NumberToDial = c.number;
+        QString status = "before";
+        dialer.Dial(status);
+        EXPECT_EQ(status, c.want);
+        EXPECT_EQ(handler.received(c.handlerGets ? 10000 : 300), c.handlerGets);
+    }
+}
+
+} // namespace
+} // namespace telvox
