@@ -33,6 +33,11 @@ private:
     int m_level = 0;
     Node* m_parent = nullptr;
     std::vector<std::unique_ptr<Node>> m_children;
+    // The children may be out of collation order (a label edit put one out
+    // of place); the next contact filed here sorts them all.
+    bool m_unsorted = false;
+    // Children appended during a batch; sorted once when the batch ends.
+    bool m_sortPending = false;
 };
 
 } // namespace telvox

@@ -46,6 +46,18 @@ public:
     // that already existed: the caller then sets its Modified flag.
     bool addContactLine(std::string_view line);
 
+    // What addContact() did with one line.
+    struct AddResult
+    {
+        bool filed = false;      // false: the group's label no longer names it
+        bool merged = false;     // the first name existed already
+        Node* contact = nullptr; // the first-name node the line went to
+        int infoLinesAdded = 0;  // non-blank information fields filed
+    };
+    // addContactLine() with the details, for readers that need them (a
+    // contact split over several lines of the file merges back silently).
+    AddResult addContact(std::string_view line);
+
     // Between beginBatch() and endBatch() sorting is deferred: each touched
     // parent is sorted once at the end, and the listener sees one reset.
     void beginBatch();

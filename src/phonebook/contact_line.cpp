@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#include "contact_line.h"
+
+namespace telvox {
+
+namespace {
+
+char chooseDelimiter(std::string_view line)
+{
+    if (line.find(';') != std::string_view::npos)
+        return ';';
+    if (line.find('\t') != std::string_view::npos)
+        return '\t';
+    return ',';
+}
+
+char closingMark(char opening)
+{
+    switch (opening) {
+    case '"':
+        return '"';
+    case '\'':
+        return '\'';
+    case '(':
+        return ')';
+    default:
+        return 0;
+    }
+}
+
+// Removes one outer pair of quotes, apostrophes or parentheses. A lone
+// opening mark, or one without its closing mark at the end, stays.
+void unquote(std::string& field)
+{
+    if (field.size() < 2)
+        return;
+    const char closing = closingMark(field.front());
+    if (closing != 0 && field.back() == closing) {
+        field.pop_back();
+        field.erase(0, 1);
+    }
+}
+
+} // namespace
+
+std::array<std::string, kContactFields> SplitContactLine(std::string_view line)
+{
+    std::array<std::string, kContactFields> fields;
+    const char delimiter = chooseDelimiter(line);
+    // Quotes do not protect a delimiter; text from the 21st delimiter on is
+    // dropped.
+    size_t start = 0;
+    for (size_t field = 0; field < fields.size(); ++field) {
+        const size_t end = line.find(delimiter, start);
+        if (end == std::string_view::npos) {
+            fields[field] = line.substr(start);
+            break;
+        }
+        fields[field] = line.substr(start, end - start);
+        start = end + 1;
+    }
+    for (std::string& field : fields)
+        unquote(field);
+    return fields;
+}
+
+} // namespace telvox

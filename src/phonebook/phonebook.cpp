@@ -1,0 +1,517 @@
+// SPDX-License-Identifier: MIT
+#include "phonebook.h"
+
+#include "collation.h"
+#include "contact_line.h"
+#include "contact_text.h"
+#include "text.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace telvox {
+
+namespace {
+
+constexpr int kGroupCount = 27;
+// Parents with fewer children than this are searched by a plain scan; larger
+// ones (the letter groups, big families) get a hash index.
+constexpr size_t kIndexThreshold = 8;
+
+char asciiUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && asciiUpper(a[i]) != asciiUpper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// Children of one parent by their ASCII-upper-cased text. A key shared by
+// several children maps to null: those are told apart by a scan, which
+// takes the last one in order.
+using ChildIndex = std::unordered_map<std::string, Node*>;
+
+} // namespace
+
+struct PhoneBook::Impl
+{
+    std::unique_ptr<Node> root;
+    PhoneBookListener* listener = nullptr;
+    int batchDepth = 0;
+    std::vector<Node*> touched; // parents to sort when the batch ends
+    std::unordered_map<const Node*, ChildIndex> indexes;
+    std::unordered_map<std::string, int> nameImages;            // during a batch
+    std::unordered_map<std::string, QCollatorSortKey> nameKeys; // while a batch ends
+
+    bool notifying() const { return listener != nullptr && batchDepth == 0; }
+
+    static std::unique_ptr<Node> makeNode(std::string text, int image, int level)
+    {
+        auto node = std::make_unique<Node>();
+        node->m_text = std::move(text);
+        node->m_image = image;
+        node->m_level = level;
+        return node;
+    }
+
+    // Puts child at row without telling anybody.
+    static Node* attachAt(Node* parent, std::unique_ptr<Node> child, int row)
+    {
+        Node* raw = child.get();
+        raw->m_parent = parent;
+        auto& children = parent->m_children;
+        children.insert(children.begin() + row, std::move(child));
+        for (size_t i = static_cast<size_t>(row); i < children.size(); ++i)
+            children[i]->m_row = static_cast<int>(i);
+        return raw;
+    }
+
+    Node* insertNotified(Node* parent, std::unique_ptr<Node> child, int row)
+    {
+        const bool notify = notifying();
+        if (notify)
+            listener->nodesAboutToBeInserted(parent, row, row);
+        Node* raw = attachAt(parent, std::move(child), row);
+        if (notify)
+            listener->nodesInserted();
+        return raw;
+    }
+
+    Node* scanLast(const Node* parent, std::string_view text) const
+    {
+        const auto& children = parent->m_children;
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            if (equalIgnoringAsciiCase((*it)->m_text, text))
+                return it->get();
+        }
+        return nullptr;
+    }
+
+    ChildIndex& indexOf(const Node* parent)
+    {
+        auto found = indexes.find(parent);
+        if (found != indexes.end())
+            return found->second;
+        ChildIndex& index = indexes[parent];
+        index.reserve(parent->m_children.size() * 2);
+        for (const auto& child : parent->m_children) {
+            auto [slot, inserted] = index.try_emplace(AsciiUpper(child->m_text), child.get());
+            if (!inserted)
+                slot->second = nullptr;
+        }
+        return index;
+    }
+
+    // The child whose text equals text with a-z upper-cased; the last in
+    // order when several do.
+    Node* findChild(const Node* parent, std::string_view text)
+    {
+        if (parent->m_children.size() < kIndexThreshold && indexes.find(parent) == indexes.end())
+            return scanLast(parent, text);
+        const ChildIndex& index = indexOf(parent);
+        auto found = index.find(AsciiUpper(text));
+        if (found == index.end())
+            return nullptr;
+        return found->second != nullptr ? found->second : scanLast(parent, text);
+    }
+
+    void noteNewChild(const Node* parent, Node* child)
+    {
+        auto found = indexes.find(parent);
+        if (found == indexes.end())
+            return;
+        auto [slot, inserted] = found->second.try_emplace(AsciiUpper(child->m_text), child);
+        if (!inserted)
+            slot->second = nullptr;
+    }
+
+    void dropIndex(const Node* parent) { indexes.erase(parent); }
+
+    // Forgets everything kept about a subtree that is about to go.
+    void forget(Node* node)
+    {
+        indexes.erase(node);
+        if (node->m_sortPending) {
+            node->m_sortPending = false;
+            touched.erase(std::remove(touched.begin(), touched.end(), node), touched.end());
+        }
+        for (auto& child : node->m_children) {
+            if (child->m_level < LevelInfo)
+                forget(child.get());
+        }
+    }
+
+    QCollatorSortKey keyOf(const Node* node, bool cached)
+    {
+        if (!cached)
+            return Collation::instance().key(node->m_text);
+        auto found = nameKeys.find(node->m_text);
+        if (found == nameKeys.end())
+            found = nameKeys.emplace(node->m_text, Collation::instance().key(node->m_text)).first;
+        return found->second;
+    }
+
+    // Stable sort of the direct children in collation order, so siblings
+    // that compare equal keep the order they had.
+    void sortChildren(Node* parent, bool notify, bool cacheNames = false)
+    {
+        parent->m_unsorted = false;
+        parent->m_sortPending = false;
+        auto& children = parent->m_children;
+        const size_t count = children.size();
+        if (count < 2)
+            return;
+        // First names repeat across families: their keys are worth caching.
+        const bool cached = cacheNames && parent->m_level == LevelSurname;
+        std::vector<QCollatorSortKey> keys;
+        keys.reserve(count);
+        for (const auto& child : children)
+            keys.push_back(keyOf(child.get(), cached));
+        bool inOrder = true;
+        for (size_t i = 1; i < count && inOrder; ++i)
+            inOrder = Collation::compareKeys(keys[i - 1], keys[i]) <= 0;
+        if (inOrder)
+            return;
+        std::vector<size_t> order(count);
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&keys](size_t a, size_t b) { return Collation::compareKeys(keys[a], keys[b]) < 0; });
+        if (notify)
+            listener->childrenAboutToBeSorted(parent);
+        std::vector<std::unique_ptr<Node>> sorted;
+        sorted.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            sorted.push_back(std::move(children[order[i]]));
+            sorted.back()->m_row = static_cast<int>(i);
+        }
+        children.swap(sorted);
+        if (notify)
+            listener->childrenSorted(parent);
+    }
+
+    // The row a new child with text belongs at in a sorted parent: after
+    // every sibling that does not sort after it, as a stable sort puts it.
+    static int sortedRow(const Node* parent, std::string_view text)
+    {
+        const Collation& collation = Collation::instance();
+        const QCollatorSortKey key = collation.key(text);
+        size_t low = 0;
+        size_t high = parent->m_children.size();
+        while (low < high) {
+            const size_t mid = low + (high - low) / 2;
+            if (Collation::compareKeys(collation.key(parent->m_children[mid]->m_text), key) <= 0)
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        return static_cast<int>(low);
+    }
+
+    void markForSort(Node* parent)
+    {
+        if (!parent->m_sortPending) {
+            parent->m_sortPending = true;
+            touched.push_back(parent);
+        }
+    }
+
+    // Files a new surname or first name among the sorted children of parent.
+    Node* fileChild(Node* parent, std::unique_ptr<Node> child)
+    {
+        Node* raw = nullptr;
+        const int count = static_cast<int>(parent->m_children.size());
+        if (batchDepth > 0) {
+            raw = attachAt(parent, std::move(child), count);
+            markForSort(parent);
+        } else if (parent->m_unsorted) {
+            raw = insertNotified(parent, std::move(child), count);
+            sortChildren(parent, notifying());
+        } else {
+            const int row = sortedRow(parent, child->m_text);
+            raw = insertNotified(parent, std::move(child), row);
+        }
+        noteNewChild(parent, raw);
+        return raw;
+    }
+
+    // After a label edit: does node still stand in order among its siblings?
+    static void checkOrder(Node* node)
+    {
+        if (node->m_level != LevelSurname && node->m_level != LevelFirstName)
+            return;
+        Node* parent = node->m_parent;
+        if (parent == nullptr || parent->m_unsorted)
+            return;
+        const Collation& collation = Collation::instance();
+        const int row = node->m_row;
+        const auto& siblings = parent->m_children;
+        if (row > 0 && collation.compare(siblings[static_cast<size_t>(row) - 1]->m_text, node->m_text) > 0)
+            parent->m_unsorted = true;
+        else if (static_cast<size_t>(row) + 1 < siblings.size() &&
+                 collation.compare(node->m_text, siblings[static_cast<size_t>(row) + 1]->m_text) > 0)
+            parent->m_unsorted = true;
+    }
+
+    int nameImage(const std::string& text)
+    {
+        if (batchDepth == 0)
+            return NameImageIndex(text);
+        auto found = nameImages.find(text);
+        if (found == nameImages.end())
+            found = nameImages.emplace(text, NameImageIndex(text)).first;
+        return found->second;
+    }
+
+    // The information lines of one contact line, blank fields skipped and
+    // e-mail addresses in their normal form.
+    static std::vector<std::unique_ptr<Node>> infoNodes(std::array<std::string, kContactFields>& fields)
+    {
+        std::vector<std::unique_ptr<Node>> nodes;
+        for (size_t i = 2; i < fields.size(); ++i) {
+            std::string& text = fields[i];
+            if (IsBlank(text))
+                continue;
+            // Without an "@" no text is an e-mail address: skip the work.
+            if (text.find('@') != std::string::npos)
+                IsEmailText(text);
+            const int image = InfoImageIndex(text);
+            nodes.push_back(makeNode(std::move(text), image, LevelInfo));
+        }
+        return nodes;
+    }
+};
+
+PhoneBook::PhoneBook() : d(std::make_unique<Impl>())
+{
+    d->root = Impl::makeNode("Rubrica", ImgRoot, LevelRoot);
+    for (int i = 0; i < kGroupCount; ++i) {
+        std::string text = i == 0 ? std::string("?") : std::string(1, static_cast<char>('A' + i - 1));
+        Impl::attachAt(d->root.get(), Impl::makeNode(std::move(text), ImgGroup, LevelGroup), i);
+    }
+}
+
+PhoneBook::~PhoneBook() = default;
+
+Node* PhoneBook::root() const
+{
+    return d->root.get();
+}
+
+Node* PhoneBook::group(int position) const
+{
+    return d->root->child(position);
+}
+
+void PhoneBook::setListener(PhoneBookListener* listener)
+{
+    d->listener = listener;
+}
+
+bool PhoneBook::addContactLine(std::string_view line)
+{
+    return addContact(line).merged;
+}
+
+PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
+{
+    AddResult result;
+    auto fields = SplitContactLine(line);
+    std::string& surname = fields[0];
+    std::string& firstName = fields[1];
+
+    // The group comes from the first character. A surname that does not
+    // begin with A-Z goes to "?"; only the file's own "?" marker is removed,
+    // so "Élodie" or "1Rossi" keep their first character.
+    int position = 0;
+    char key = '?';
+    if (!surname.empty()) {
+        const char first = asciiUpper(surname[0]);
+        if (first >= 'A' && first <= 'Z') {
+            position = first - 'A' + 1;
+            key = first;
+        } else if (first == '?') {
+            surname.erase(0, 1);
+        }
+    }
+    Node* group = d->root->child(position);
+    // A group whose label the user has edited no longer takes contacts.
+    if (group->m_text.size() != 1 || group->m_text[0] != key)
+        return result;
+    result.filed = true;
+
+    if (IsBlank(surname))
+        surname = "?";
+    if (IsBlank(firstName))
+        firstName = "?";
+
+    auto infos = Impl::infoNodes(fields);
+    result.infoLinesAdded = static_cast<int>(infos.size());
+
+    Node* surnameNode = d->findChild(group, surname);
+    if (surnameNode == nullptr) {
+        auto newSurname = Impl::makeNode(std::move(surname), ImgPerson, LevelSurname);
+        const int image = d->nameImage(firstName);
+        auto newFirst = Impl::makeNode(std::move(firstName), image, LevelFirstName);
+        for (size_t i = 0; i < infos.size(); ++i)
+            Impl::attachAt(newFirst.get(), std::move(infos[i]), static_cast<int>(i));
+        result.contact = Impl::attachAt(newSurname.get(), std::move(newFirst), 0);
+        d->fileChild(group, std::move(newSurname));
+        return result;
+    }
+
+    Node* firstNode = d->findChild(surnameNode, firstName);
+    if (firstNode == nullptr) {
+        const int image = d->nameImage(firstName);
+        auto newFirst = Impl::makeNode(std::move(firstName), image, LevelFirstName);
+        for (size_t i = 0; i < infos.size(); ++i)
+            Impl::attachAt(newFirst.get(), std::move(infos[i]), static_cast<int>(i));
+        result.contact = d->fileChild(surnameNode, std::move(newFirst));
+    } else {
+        result.merged = true;
+        result.contact = firstNode;
+        if (!infos.empty()) {
+            const int first = firstNode->childCount();
+            const int last = first + static_cast<int>(infos.size()) - 1;
+            const bool notify = d->notifying();
+            if (notify)
+                d->listener->nodesAboutToBeInserted(firstNode, first, last);
+            for (size_t i = 0; i < infos.size(); ++i)
+                Impl::attachAt(firstNode, std::move(infos[i]), first + static_cast<int>(i));
+            if (notify)
+                d->listener->nodesInserted();
+        }
+    }
+
+    // Every contact filed sorts its group's surnames again; that only
+    // changes anything when a label edit left them out of order.
+    if (group->m_unsorted) {
+        if (d->batchDepth > 0)
+            d->markForSort(group);
+        else
+            d->sortChildren(group, d->notifying());
+    }
+    return result;
+}
+
+void PhoneBook::beginBatch()
+{
+    if (d->batchDepth++ == 0 && d->listener != nullptr)
+        d->listener->batchStarted();
+}
+
+void PhoneBook::endBatch()
+{
+    if (d->batchDepth == 0 || --d->batchDepth > 0)
+        return;
+    // One sort per touched parent, with the keys computed once per node.
+    for (Node* parent : d->touched)
+        d->sortChildren(parent, false, true);
+    d->touched.clear();
+    d->nameKeys.clear();
+    d->nameImages.clear();
+    if (d->listener != nullptr)
+        d->listener->batchEnded();
+}
+
+bool PhoneBook::inBatch() const
+{
+    return d->batchDepth > 0;
+}
+
+void PhoneBook::setText(Node* node, std::string text)
+{
+    if (node == nullptr)
+        return;
+    node->m_text = std::move(text);
+    if (node->m_parent != nullptr) {
+        d->dropIndex(node->m_parent);
+        Impl::checkOrder(node);
+    }
+    if (d->notifying())
+        d->listener->nodeChanged(node);
+}
+
+void PhoneBook::setImage(Node* node, int image)
+{
+    if (node == nullptr)
+        return;
+    node->m_image = image;
+    if (d->notifying())
+        d->listener->nodeChanged(node);
+}
+
+Node* PhoneBook::appendChild(Node* parent, std::string text, int image)
+{
+    if (parent == nullptr)
+        return nullptr;
+    auto child = Impl::makeNode(std::move(text), image, parent->m_level + 1);
+    Node* raw = d->insertNotified(parent, std::move(child), parent->childCount());
+    d->noteNewChild(parent, raw);
+    Impl::checkOrder(raw);
+    return raw;
+}
+
+void PhoneBook::remove(Node* node)
+{
+    if (node == nullptr || node->m_parent == nullptr || node->m_level < LevelSurname)
+        return;
+    Node* parent = node->m_parent;
+    const int row = node->m_row;
+    const bool notify = d->notifying();
+    if (notify)
+        d->listener->nodesAboutToBeRemoved(parent, row, row);
+    d->forget(node);
+    d->dropIndex(parent);
+    auto& children = parent->m_children;
+    children.erase(children.begin() + row);
+    for (size_t i = static_cast<size_t>(row); i < children.size(); ++i)
+        children[i]->m_row = static_cast<int>(i);
+    if (notify)
+        d->listener->nodesRemoved();
+}
+
+void PhoneBook::swapTextAndImage(Node* a, Node* b)
+{
+    if (a == nullptr || b == nullptr || a == b)
+        return;
+    std::swap(a->m_text, b->m_text);
+    std::swap(a->m_image, b->m_image);
+    for (Node* node : {a, b}) {
+        if (node->m_parent != nullptr) {
+            d->dropIndex(node->m_parent);
+            Impl::checkOrder(node);
+        }
+    }
+    if (d->notifying()) {
+        d->listener->nodeChanged(a);
+        d->listener->nodeChanged(b);
+    }
+}
+
+size_t PhoneBook::contactCount() const
+{
+    size_t count = 0;
+    for (const auto& group : d->root->m_children) {
+        for (const auto& surname : group->m_children)
+            count += surname->m_children.size();
+    }
+    return count;
+}
+
+int CompareNodes(const Node& a, const Node& b)
+{
+    return Collation::instance().compare(a.text(), b.text());
+}
+
+} // namespace telvox
