@@ -13,8 +13,8 @@ QString PhoneBookDirectory()
     const QString appDir = QCoreApplication::applicationDirPath();
     if (!appDir.isEmpty() && QFileInfo(QDir(appDir).filePath("rubrica.csv")).isFile())
         return appDir;
-    const QString dir = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
-                            .filePath("Vardolin/Telvox");
+    const QString dir =
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("Vardolin/Telvox");
     QDir().mkpath(dir);
     return dir;
 }

@@ -130,12 +130,6 @@ TEST_F(SetupDialog, AFailedSaveReportsTheValueAndKeepsTheDialogOpen)
 {
     writeProductFile("[Setup]\nPORTA=1\n");
     QFile::setPermissions(productFile(), QFileDevice::ReadOwner);
-    if (QFile(productFile()).open(QIODevice::ReadWrite)) {
-        // File permissions do not bind this user (root): point the settings
-        // file at a place that nobody can write instead.
-        QFile::remove(productFile());
-        ASSERT_TRUE(QFile::link("/proc/version", productFile()));
-    }
 
     TFormSetup form(services);
     form.show();
