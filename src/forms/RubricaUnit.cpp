@@ -499,7 +499,12 @@ void TFormRubrica::ImportaRubrica1Click()
     });
     // Whatever the file held, the import was asked for: the book is saved.
     Modified = true;
+    // The import only adds nodes, so the selected one is still there after
+    // the view has been reset.
+    const Node* selected = selectedNode();
     ImportContactLines(m_book, std::filesystem::path(file->toStdString()));
+    if (selected)
+        selectNode(selected);
 }
 
 } // namespace telvox

@@ -11,10 +11,10 @@ namespace {
 
 const QString kSearchEnd = "Raggiunta la fine della rubrica\nsenza trovare la stringa cercata!";
 
-class EntryActions : public RubricaWindow
+class RubricaEntryActions : public RubricaWindow
 {
 protected:
-    EntryActions() { open({"Rossi;Mario;placeholder"}); }
+    RubricaEntryActions() { open({"Rossi;Mario;placeholder"}); }
 
     // Selects an information line holding exactly `text` (not rewritten as
     // a line read from the file would be).
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-TEST_F(EntryActions, CallDialsANumberOrOpensALinkOrAnAddress)
+TEST_F(RubricaEntryActions, CallDialsANumberOrOpensALinkOrAnAddress)
 {
     struct Case
     {
@@ -60,7 +60,7 @@ TEST_F(EntryActions, CallDialsANumberOrOpensALinkOrAnAddress)
     EXPECT_FALSE(form.Modified);
 }
 
-TEST_F(EntryActions, OpenLinkAndSendEmailHandOverTheTrimmedText)
+TEST_F(RubricaEntryActions, OpenLinkAndSendEmailHandOverTheTrimmedText)
 {
     struct Case
     {
@@ -89,7 +89,7 @@ TEST_F(EntryActions, OpenLinkAndSendEmailHandOverTheTrimmedText)
     }
 }
 
-TEST_F(EntryActions, WithNothingSelectedTheActionsDoNothing)
+TEST_F(RubricaEntryActions, WithNothingSelectedTheActionsDoNothing)
 {
     selectNothing();
     form.LastSearch = "Rossi";
@@ -105,10 +105,10 @@ TEST_F(EntryActions, WithNothingSelectedTheActionsDoNothing)
     form.BTN_CercaClick();
 }
 
-class Search : public RubricaWindow
+class RubricaSearch : public RubricaWindow
 {
 protected:
-    Search() { open({"Rossi;Mario;Tel. 1", "Bianchi;Luca;Amico di rossi", "Verdi;Anna;Città di Castello"}); }
+    RubricaSearch() { open({"Rossi;Mario;Tel. 1", "Bianchi;Luca;Amico di rossi", "Verdi;Anna;Città di Castello"}); }
 
     // Runs a search; `found` false expects the end message.
     void search(const QString& shown, std::optional<QString> typed, bool found = true)
@@ -121,7 +121,7 @@ protected:
     }
 };
 
-TEST_F(Search, FindsMatchesInTreeOrderAndSearchAgainMovesOnToTheEnd)
+TEST_F(RubricaSearch, FindsMatchesInTreeOrderAndSearchAgainMovesOnToTheEnd)
 {
     select({});
     search("", "ROSSI");
@@ -141,7 +141,7 @@ TEST_F(Search, FindsMatchesInTreeOrderAndSearchAgainMovesOnToTheEnd)
     EXPECT_FALSE(form.Modified);
 }
 
-TEST_F(Search, EmptyBlankAndCancelledSearches)
+TEST_F(RubricaSearch, EmptyBlankAndCancelledSearches)
 {
     select({});
     search("", "", false);
@@ -156,7 +156,7 @@ TEST_F(Search, EmptyBlankAndCancelledSearches)
     EXPECT_EQ(form.selectedNode(), node({}));
 }
 
-TEST_F(Search, AccentedLettersAreComparedExactly)
+TEST_F(RubricaSearch, AccentedLettersAreComparedExactly)
 {
     select({});
     search("", "CITTÀ", false);

@@ -10,10 +10,10 @@
 namespace telvox::test {
 namespace {
 
-class Import : public RubricaWindow
+class RubricaImport : public RubricaWindow
 {
 protected:
-    Import() { open({"Rossi;Mario;1"}); }
+    RubricaImport() { open({"Rossi;Mario;1"}); }
 
     void import(const QString& file)
     {
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(Import, CancellingTheDialogChangesNothing)
+TEST_F(RubricaImport, CancellingTheDialogChangesNothing)
 {
     prompter.expectOpenFile(std::nullopt);
     form.ImportaRubrica1Click();
@@ -40,7 +40,7 @@ TEST_F(Import, CancellingTheDialogChangesNothing)
     EXPECT_EQ(form.phoneBook().contactCount(), 1u);
 }
 
-TEST_F(Import, AnEmptyOrUnreadableFileAddsNothingButSetsModified)
+TEST_F(RubricaImport, AnEmptyOrUnreadableFileAddsNothingButSetsModified)
 {
     struct Case
     {
@@ -61,16 +61,18 @@ TEST_F(Import, AnEmptyOrUnreadableFileAddsNothingButSetsModified)
     }
 }
 
-TEST_F(Import, EachLineChoosesItsSeparator)
+TEST_F(RubricaImport, EachLineChoosesItsSeparator)
 {
+    select({"R", "Rossi"});
     import(writeFile("misto.txt", {"Bianchi,Luca,Tel. 2", "Verdi\tAnna\tTel. 3", "Neri\tBruno;Tel. 4"}));
     EXPECT_EQ(childTexts(node({"B", "Bianchi", "Luca"})), std::vector<std::string>{"Tel. 2"});
     EXPECT_EQ(childTexts(node({"V", "Verdi", "Anna"})), std::vector<std::string>{"Tel. 3"});
     EXPECT_EQ(childTexts(node({"N", "Neri\tBruno"})), std::vector<std::string>{"Tel. 4"});
     EXPECT_EQ(prompter.lastOpenFileRequest().initialFile, "");
+    EXPECT_EQ(form.selectedNode(), node({"R", "Rossi"}));
 }
 
-TEST_F(Import, TheSameFileTwiceDoublesTheInformationLines)
+TEST_F(RubricaImport, TheSameFileTwiceDoublesTheInformationLines)
 {
     const QString file = writeFile("rubrica.csv.txt", {"Rossi;Mario;1", "Bianchi;Luca;2"});
     import(file);
@@ -81,7 +83,7 @@ TEST_F(Import, TheSameFileTwiceDoublesTheInformationLines)
     EXPECT_EQ(form.phoneBook().contactCount(), 2u);
 }
 
-TEST_F(Import, ANumberedBackupRestoresTheQuestionMarkSurnames)
+TEST_F(RubricaImport, ANumberedBackupRestoresTheQuestionMarkSurnames)
 {
     import(writeFile("rubrica.0", {"?'t Hooft;Gerard;1", "?Élodie;Anne;2", "?;?"}));
     std::vector<std::string> surnames = childTexts(node({"?"}));
@@ -89,7 +91,7 @@ TEST_F(Import, ANumberedBackupRestoresTheQuestionMarkSurnames)
     EXPECT_EQ(surnames, (std::vector<std::string>{"'t Hooft", "?", "Élodie"}));
 }
 
-TEST_F(Import, CtrlZAtALineStartEndsTheImport)
+TEST_F(RubricaImport, CtrlZAtALineStartEndsTheImport)
 {
     import(writeBytes("fine.txt", "Bianchi;Luca;1\r\n\x1a"
                                   "Verdi;Anna;2\r\nNeri;Bruno;3\r\n"));

@@ -44,10 +44,10 @@ enum class Does {
     Close
 };
 
-class Bindings : public RubricaWindow
+class RubricaBindings : public RubricaWindow
 {
 protected:
-    Bindings() { open({kBook}); }
+    RubricaBindings() { open({kBook}); }
 
     QModelIndex indexOf(std::initializer_list<const char*> path) { return form.model().indexFor(node(path)); }
 
@@ -148,7 +148,7 @@ protected:
     }
 };
 
-TEST_F(Bindings, ToolButtonsSitInTheirPlacesAndRunTheirCommands)
+TEST_F(RubricaBindings, ToolButtonsSitInTheirPlacesAndRunTheirCommands)
 {
     struct Case
     {
@@ -190,7 +190,7 @@ TEST_F(Bindings, ToolButtonsSitInTheirPlacesAndRunTheirCommands)
     }
 }
 
-TEST_F(Bindings, MainMenuItemsRunTheirCommands)
+TEST_F(RubricaBindings, MainMenuItemsRunTheirCommands)
 {
     struct Case
     {
@@ -226,7 +226,7 @@ TEST_F(Bindings, MainMenuItemsRunTheirCommands)
     }
 }
 
-TEST_F(Bindings, MenusHoldTheirItemsInOrder)
+TEST_F(RubricaBindings, MenusHoldTheirItemsInOrder)
 {
     struct Case
     {
@@ -264,7 +264,7 @@ TEST_F(Bindings, MenusHoldTheirItemsInOrder)
     EXPECT_TRUE(control<QAction>(&form, "N3")->isSeparator());
 }
 
-TEST_F(Bindings, PopupItemsRunTheirCommands)
+TEST_F(RubricaBindings, PopupItemsRunTheirCommands)
 {
     struct Case
     {
@@ -297,7 +297,7 @@ TEST_F(Bindings, PopupItemsRunTheirCommands)
     }
 }
 
-TEST_F(Bindings, RightClickOpensThePopupWithoutMovingTheSelection)
+TEST_F(RubricaBindings, RightClickOpensThePopupWithoutMovingTheSelection)
 {
     Node* mario = select({"R", "Rossi", "Mario"});
     const QRect line = form.tree()->visualRect(indexOf({"R", "Rossi", "Mario", "Casa 222"}));
@@ -385,7 +385,7 @@ TEST_F(RubricaWindow, ActivationGivesTheTreeTheFocus)
 {
     open({kBook});
     form.activateWindow();
-    QTRY_VERIFY(form.tree()->hasFocus());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.tree()->hasFocus(); }));
 }
 
 TEST_F(RubricaWindow, HiddenAndShownAgainTheEditsStay)
@@ -405,13 +405,13 @@ TEST_F(RubricaWindow, HiddenAndShownAgainTheEditsStay)
 
 // --- Editing ----------------------------------------------------------------
 
-class Editing : public RubricaWindow
+class RubricaEditing : public RubricaWindow
 {
 protected:
-    Editing() { open({kBook, "Bianchi;Luca;Tel. 5"}); }
+    RubricaEditing() { open({kBook, "Bianchi;Luca;Tel. 5"}); }
 };
 
-TEST_F(Editing, DeleteRefusesTheRootAGroupAndAnUnconfirmedRequestWithABeep)
+TEST_F(RubricaEditing, DeleteRefusesTheRootAGroupAndAnUnconfirmedRequestWithABeep)
 {
     struct Case
     {
@@ -442,7 +442,7 @@ TEST_F(Editing, DeleteRefusesTheRootAGroupAndAnUnconfirmedRequestWithABeep)
     EXPECT_EQ(form.phoneBook().contactCount(), 2u);
 }
 
-TEST_F(Editing, ConfirmedDeleteTakesTheNodeWithItsSubtree)
+TEST_F(RubricaEditing, ConfirmedDeleteTakesTheNodeWithItsSubtree)
 {
     struct Case
     {
@@ -476,7 +476,7 @@ TEST_F(Editing, ConfirmedDeleteTakesTheNodeWithItsSubtree)
     EXPECT_EQ(prompter.beeps(), 0);
 }
 
-TEST_F(Editing, ACommittedLabelEditGivesTheInformationImageAndSetsModifiedOnlyOnChange)
+TEST_F(RubricaEditing, ACommittedLabelEditGivesTheInformationImageAndSetsModifiedOnlyOnChange)
 {
     struct Case
     {
@@ -502,7 +502,7 @@ TEST_F(Editing, ACommittedLabelEditGivesTheInformationImageAndSetsModifiedOnlyOn
     }
 }
 
-TEST_F(Editing, ARenamedGroupRefusesNewContacts)
+TEST_F(RubricaEditing, ARenamedGroupRefusesNewContacts)
 {
     Node* b = node({"B"});
     form.model().setData(form.model().indexFor(b), QString("Bee"));
@@ -512,7 +512,7 @@ TEST_F(Editing, ARenamedGroupRefusesNewContacts)
     EXPECT_NE(node({"A", "Alberti", "Ugo"}), nullptr);
 }
 
-TEST_F(Editing, AddInformationAppendsTheTrimmedValueUnderTheFirstName)
+TEST_F(RubricaEditing, AddInformationAppendsTheTrimmedValueUnderTheFirstName)
 {
     struct Case
     {
@@ -556,7 +556,7 @@ TEST_F(Editing, AddInformationAppendsTheTrimmedValueUnderTheFirstName)
     }
 }
 
-TEST_F(Editing, AddInformationAboveAFirstNameOpensTheNewContactDialog)
+TEST_F(RubricaEditing, AddInformationAboveAFirstNameOpensTheNewContactDialog)
 {
     for (auto path : {std::initializer_list<const char*>{}, {"R"}, {"R", "Rossi"}}) {
         select(path);
@@ -571,7 +571,7 @@ TEST_F(Editing, AddInformationAboveAFirstNameOpensTheNewContactDialog)
     EXPECT_FALSE(form.Modified);
 }
 
-TEST_F(Editing, MoveSwapsALineWithItsNeighbourAndTheSelectionFollows)
+TEST_F(RubricaEditing, MoveSwapsALineWithItsNeighbourAndTheSelectionFollows)
 {
     struct Case
     {
@@ -622,7 +622,7 @@ TEST_F(Editing, MoveSwapsALineWithItsNeighbourAndTheSelectionFollows)
     EXPECT_EQ(prompter.beeps(), 0);
 }
 
-TEST_F(Editing, PlusMinusAndEnterTypedInTheTree)
+TEST_F(RubricaEditing, PlusMinusAndEnterTypedInTheTree)
 {
     Node* mario = node({"R", "Rossi", "Mario"});
     select({"R", "Rossi", "Mario", "Casa 222"});
@@ -638,12 +638,26 @@ TEST_F(Editing, PlusMinusAndEnterTypedInTheTree)
     EXPECT_EQ(numberField(), "111");
     EXPECT_EQ(calls.count(), 1);
     EXPECT_EQ(form.tree()->viewport()->findChild<QLineEdit*>(), nullptr) << "Enter opened the label editor";
-
-    QTest::keyClick(form.tree(), Qt::Key_F2);
-    EXPECT_NE(form.tree()->viewport()->findChild<QLineEdit*>(), nullptr) << "F2 did not open the label editor";
 }
 
-TEST_F(Editing, DoubleClickAnywhereCallsTheSelectedEntry)
+TEST_F(RubricaEditing, F2EditsTheLabelInPlaceAndEnterCommitsIt)
+{
+    Node* mario = select({"R", "Rossi", "Mario"});
+    QTest::keyClick(form.tree(), Qt::Key_F2);
+    auto* editor = form.tree()->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr) << "F2 did not open the label editor";
+    editor->setText("Tel. 06 123 ");
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits after returning to the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return mario->text() != "Mario"; }));
+
+    EXPECT_EQ(mario->text(), "Tel. 06 123 ");
+    EXPECT_EQ(mario->image(), InfoImageIndex("Tel. 06 123"));
+    EXPECT_TRUE(form.Modified);
+    EXPECT_EQ(calls.count(), 0); // the Enter belonged to the editor
+}
+
+TEST_F(RubricaEditing, DoubleClickAnywhereCallsTheSelectedEntry)
 {
     select({"R", "Rossi", "Mario", "Tel. 111"});
     form.tree()->collapseAll(); // only the root shows: the rest is empty
@@ -655,7 +669,7 @@ TEST_F(Editing, DoubleClickAnywhereCallsTheSelectedEntry)
     EXPECT_EQ(calls.count(), 1);
 }
 
-TEST_F(Editing, SelectingANodeOpensItAndClosesTheBranchLeftBehind)
+TEST_F(RubricaEditing, SelectingANodeOpensItAndClosesTheBranchLeftBehind)
 {
     QTreeView* tree = form.tree();
     auto expanded = [&](std::initializer_list<const char*> path) {
@@ -673,7 +687,7 @@ TEST_F(Editing, SelectingANodeOpensItAndClosesTheBranchLeftBehind)
     EXPECT_TRUE(expanded({}));
 }
 
-TEST_F(Editing, CollapseAndExpandAllLeaveModifiedAlone)
+TEST_F(RubricaEditing, CollapseAndExpandAllLeaveModifiedAlone)
 {
     form.PUP_EspandiClick();
     EXPECT_TRUE(form.tree()->isExpanded(form.model().indexFor(node({"B", "Bianchi", "Luca"}))));
