@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <random>
 #include <string_view>
 
@@ -45,6 +46,14 @@ constexpr std::array<std::string_view, 6> kTowns = {"00185 Roma (RM)",   "20121 
 constexpr std::array<std::string_view, 5> kDomains = {"libero.it", "gmail.com", "tiscali.it", "alice.it", "esempio.it"};
 constexpr std::array<std::string_view, 5> kNotes = {"Compleanno 12/03", "Amico di Luca", "Collega d'ufficio",
                                                     "Idraulico", "Medico di famiglia"};
+
+std::string concat(std::initializer_list<std::string_view> parts)
+{
+    std::string out;
+    for (std::string_view part : parts)
+        out += part;
+    return out;
+}
 
 class Generator
 {
@@ -96,22 +105,21 @@ public:
         switch (below(10)) {
         case 0:
         case 1:
-            return "Tel. 0" + digits(1) + " " + digits(7);
+            return concat({"Tel. 0", digits(1), " ", digits(7)});
         case 2:
         case 3:
-            return "Cell. 3" + digits(2) + " " + digits(7);
+            return concat({"Cell. 3", digits(2), " ", digits(7)});
         case 4:
-            return "Fax 0" + digits(2) + " " + digits(6);
+            return concat({"Fax 0", digits(2), " ", digits(6)});
         case 5:
-            return mailName(firstName) + "." + mailName(surname) + "@" + std::string(pick(kDomains));
+            return concat({mailName(firstName), ".", mailName(surname), "@", pick(kDomains)});
         case 6:
-            return "\"" + std::string(firstName) + " " + surname + "\" <" + std::string(firstName) + "." +
-                   mailName(surname) + "@" + std::string(pick(kDomains)) + ">";
+            return concat(
+                {"\"", firstName, " ", surname, "\" <", firstName, ".", mailName(surname), "@", pick(kDomains), ">"});
         case 7:
-            return std::string(pick(kStreets)) + " " + std::to_string(1 + below(200)) + ", " +
-                   std::string(pick(kTowns));
+            return concat({pick(kStreets), " ", std::to_string(1 + below(200)), ", ", pick(kTowns)});
         case 8:
-            return "http://www." + mailName(surname) + ".it";
+            return concat({"http://www.", mailName(surname), ".it"});
         default:
             return std::string(pick(kNotes));
         }
@@ -153,9 +161,11 @@ std::vector<std::string> GenerateContactLines(const GeneratorOptions& options)
             firstName = std::string(generator.pick(kFirstNames));
             names.emplace_back(surname, firstName);
         }
-        std::string line = surname + ";" + firstName;
-        for (int n = 1 + generator.below(5); n > 0; --n)
-            line += ";" + generator.infoLine(surname, firstName);
+        std::string line = concat({surname, ";", firstName});
+        for (int n = 1 + generator.below(5); n > 0; --n) {
+            line += ';';
+            line += generator.infoLine(surname, firstName);
+        }
         lines.push_back(std::move(line));
     }
     return lines;

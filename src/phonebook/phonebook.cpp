@@ -351,9 +351,9 @@ PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
     result.filed = true;
 
     if (IsBlank(surname))
-        surname = "?";
+        surname.assign(1, '?');
     if (IsBlank(firstName))
-        firstName = "?";
+        firstName.assign(1, '?');
 
     auto infos = Impl::infoNodes(fields);
     result.infoLinesAdded = static_cast<int>(infos.size());

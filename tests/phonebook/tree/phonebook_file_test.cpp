@@ -287,6 +287,26 @@ TEST_F(PhoneBookFileTest, FailedWriteKeepsThePhoneBookWhole)
     EXPECT_EQ(read(), PhoneBookFileText(book));
 }
 
+// Claims success but leaves no file behind, so the last rename fails after
+// rubrica.csv was already moved aside.
+class VanishingSink : public FileSink
+{
+public:
+    void write(const fs::path&, std::string_view) override {}
+};
+
+TEST_F(PhoneBookFileTest, FailedFinalRenamePutsThePreviousFileBack)
+{
+    const std::string old = "Rossi;Mario\r\n";
+    write(old);
+    PhoneBook book;
+    book.addContactLine("Verdi;Anna");
+    VanishingSink sink;
+    EXPECT_THROW(SavePhoneBook(book, dir(), &sink), std::system_error);
+    EXPECT_EQ(read(), old);
+    EXPECT_EQ(names(), std::set<std::string>{"rubrica.csv"});
+}
+
 TEST_F(PhoneBookFileTest, ImportAddsAndMerges)
 {
     PhoneBook book;

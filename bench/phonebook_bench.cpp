@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+// Load, save and line reading of generated phone books, from and to real
+// files in a temporary folder.
+#include "phonebook.h"
+#include "phonebook_file.h"
+#include "phonebook_generator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace telvox::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One folder per book size, holding rubrica.csv; removed at exit.
+class BookFolders
+{
+public:
+    ~BookFolders()
+    {
+        std::error_code error;
+        if (!m_root.empty())
+            fs::remove_all(m_root, error);
+    }
+
+    const fs::path& folderFor(int contacts)
+    {
+        auto found = m_folders.find(contacts);
+        if (found != m_folders.end())
+            return found->second;
+        if (m_root.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "telvox-bench-XXXXXX").string();
+            if (::mkdtemp(pattern.data()) == nullptr)
+                std::abort();
+            m_root = pattern;
+        }
+        const fs::path folder = m_root / std::to_string(contacts);
+        fs::create_directories(folder);
+        std::ofstream out(folder / kPhoneBookFileName, std::ios::binary);
+        out << GeneratePhoneBookText({.contacts = contacts, .seed = 1, .caseVariantPercent = 2});
+        return m_folders.emplace(contacts, folder).first->second;
+    }
+
+private:
+    fs::path m_root;
+    std::map<int, fs::path> m_folders;
+};
+
+BookFolders& folders()
+{
+    static BookFolders instance;
+    return instance;
+}
+
+void BM_ReadContactLines(benchmark::State& state)
+{
+    const fs::path file = folders().folderFor(static_cast<int>(state.range(0))) / kPhoneBookFileName;
+    for (auto _ : state) {
+        size_t bytes = 0;
+        ReadContactLines(file, [&bytes](std::string_view line) { bytes += line.size(); });
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(file)));
+}
+
+void BM_LoadPhoneBook(benchmark::State& state)
+{
+    const fs::path& folder = folders().folderFor(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto book = std::make_unique<PhoneBook>();
+        LoadPhoneBook(*book, folder);
+        benchmark::DoNotOptimize(book->contactCount());
+        state.PauseTiming();
+        book.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_SavePhoneBook(benchmark::State& state)
+{
+    const fs::path& folder = folders().folderFor(static_cast<int>(state.range(0)));
+    PhoneBook book;
+    LoadPhoneBook(book, folder);
+    for (auto _ : state) {
+        if (SavePhoneBook(book, folder) != 2)
+            state.SkipWithError("save refused");
+        state.PauseTiming();
+        fs::remove(folder / "rubrica.0");
+        state.ResumeTiming();
+    }
+}
+
+void BM_PhoneBookFileText(benchmark::State& state)
+{
+    const fs::path& folder = folders().folderFor(static_cast<int>(state.range(0)));
+    PhoneBook book;
+    LoadPhoneBook(book, folder);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PhoneBookFileText(book));
+}
+
+BENCHMARK(BM_ReadContactLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPhoneBook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePhoneBook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhoneBookFileText)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace telvox::bench
+
+BENCHMARK_MAIN();
