@@ -132,7 +132,7 @@ void TFormMain::buildControls()
     QFont small = font();
     small.setPixelSize(9);
     auto* credit1 = place(new QLabel("Telvox 1.0", this), "Credito1", 111, 94, 66, 11);
-    auto* credit2 = place(new QLabel("Vardolin Software", this), "Credito2", 109, 106, 70, 11);
+    auto* credit2 = place(new QLabel("di Vardolin", this), "Credito2", 109, 106, 70, 11);
     for (QLabel* label : {credit1, credit2}) {
         label->setFont(small);
         label->setAlignment(Qt::AlignCenter);
