@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Load, save and line reading of generated phone books, from and to real
-// files in a temporary folder.
+// Load, import, save and line reading of generated phone books, from and to
+// real files in a temporary folder.
 #include "phonebook.h"
 #include "phonebook_file.h"
 #include "phonebook_generator.h"
@@ -18,6 +18,8 @@ namespace telvox::bench {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kImportFileName = "elenco.csv";
 
 // One folder per book size, holding rubrica.csv; removed at exit.
 class BookFolders
@@ -43,8 +45,13 @@ public:
         }
         const fs::path folder = m_root / std::to_string(contacts);
         fs::create_directories(folder);
-        std::ofstream out(folder / kPhoneBookFileName, std::ios::binary);
-        out << GeneratePhoneBookText({.contacts = contacts, .seed = 1, .caseVariantPercent = 2});
+        // An exported list in no particular order, to import; and the same
+        // contacts as Telvox writes them, to load.
+        const std::string list = GeneratePhoneBookText({.contacts = contacts, .seed = 1, .caseVariantPercent = 0});
+        std::ofstream(folder / kImportFileName, std::ios::binary) << list;
+        PhoneBook book;
+        ImportContactLines(book, folder / kImportFileName);
+        std::ofstream(folder / kPhoneBookFileName, std::ios::binary) << PhoneBookFileText(book);
         return m_folders.emplace(contacts, folder).first->second;
     }
 
@@ -83,6 +90,19 @@ void BM_LoadPhoneBook(benchmark::State& state)
     }
 }
 
+void BM_ImportContactLines(benchmark::State& state)
+{
+    const fs::path& folder = folders().folderFor(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto book = std::make_unique<PhoneBook>();
+        ImportContactLines(*book, folder / kImportFileName);
+        benchmark::DoNotOptimize(book->contactCount());
+        state.PauseTiming();
+        book.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_SavePhoneBook(benchmark::State& state)
 {
     const fs::path& folder = folders().folderFor(static_cast<int>(state.range(0)));
@@ -108,6 +128,7 @@ void BM_PhoneBookFileText(benchmark::State& state)
 
 BENCHMARK(BM_ReadContactLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPhoneBook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportContactLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhoneBook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhoneBookFileText)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

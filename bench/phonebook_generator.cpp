@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <random>
 #include <string_view>
+#include <unordered_set>
 
 namespace telvox::bench {
 
@@ -77,12 +78,16 @@ public:
 
     std::string surname()
     {
-        if (below(100) < 2)
-            return std::string(pick(kForeign));
+        if (below(100) < 2) {
+            std::string out(pick(kForeign));
+            for (int i = below(3); i > 0; --i)
+                out += pick(kMiddles);
+            return out;
+        }
         // The first stems come up more often: a few initials hold most names.
         const int stem = std::min(below(static_cast<int>(kStems.size())), below(static_cast<int>(kStems.size())));
         std::string out(kStems[static_cast<size_t>(stem)]);
-        for (int i = below(3); i > 0; --i)
+        for (int i = below(4); i > 0; --i)
             out += pick(kMiddles);
         out += pick(kEndings);
         return out;
@@ -147,6 +152,7 @@ std::vector<std::string> GenerateContactLines(const GeneratorOptions& options)
     Generator generator(options.seed);
     std::vector<std::string> lines;
     std::vector<std::pair<std::string, std::string>> names;
+    std::unordered_set<std::string> taken;
     lines.reserve(static_cast<size_t>(options.contacts));
     for (int i = 0; i < options.contacts; ++i) {
         std::string surname;
@@ -157,8 +163,11 @@ std::vector<std::string> GenerateContactLines(const GeneratorOptions& options)
             surname = changeCase(earlier.first, upper);
             firstName = changeCase(earlier.second, !upper);
         } else {
-            surname = generator.surname();
-            firstName = std::string(generator.pick(kFirstNames));
+            // A new contact every time: names already taken are drawn again.
+            do {
+                surname = generator.surname();
+                firstName = std::string(generator.pick(kFirstNames));
+            } while (!taken.insert(changeCase(surname + ";" + firstName, true)).second);
             names.emplace_back(surname, firstName);
         }
         std::string line = concat({surname, ";", firstName});

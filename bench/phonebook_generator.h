@@ -13,7 +13,8 @@ struct GeneratorOptions
     int caseVariantPercent = 0; // lines that repeat an earlier contact's names in another case
 };
 
-// Lines of a realistic Italian phone book: surnames skewed towards the
+// Lines of a realistic Italian phone book, one new contact per line apart
+// from the case variants: surnames skewed towards the
 // common initials, some beginning with an accented letter, one to five
 // information lines each (telephones, fax, e-mail, addresses, links, notes).
 std::vector<std::string> GenerateContactLines(const GeneratorOptions& options);

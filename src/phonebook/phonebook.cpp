@@ -37,10 +37,30 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
     return true;
 }
 
-// Children of one parent by their ASCII-upper-cased text. A key shared by
-// several children maps to null: those are told apart by a scan, which
-// takes the last one in order.
-using ChildIndex = std::unordered_map<std::string, Node*>;
+// Hash and equality that fold only a-z, as the contact look-up does.
+struct AsciiCaseHash
+{
+    size_t operator()(std::string_view text) const
+    {
+        size_t hash = 14695981039346656037ull; // FNV-1a
+        for (char c : text) {
+            hash ^= static_cast<unsigned char>(asciiUpper(c));
+            hash *= 1099511628211ull;
+        }
+        return hash;
+    }
+};
+
+struct AsciiCaseEqual
+{
+    bool operator()(std::string_view a, std::string_view b) const { return equalIgnoringAsciiCase(a, b); }
+};
+
+// Children of one parent by their text, a-z folded; the keys are views of
+// the children's own texts, so any change of a text drops the index. A key
+// shared by several children maps to null: those are told apart by a scan,
+// which takes the last one in order.
+using ChildIndex = std::unordered_map<std::string_view, Node*, AsciiCaseHash, AsciiCaseEqual>;
 
 } // namespace
 
@@ -106,7 +126,7 @@ struct PhoneBook::Impl
         ChildIndex& index = indexes[parent];
         index.reserve(parent->m_children.size() * 2);
         for (const auto& child : parent->m_children) {
-            auto [slot, inserted] = index.try_emplace(AsciiUpper(child->m_text), child.get());
+            auto [slot, inserted] = index.try_emplace(child->m_text, child.get());
             if (!inserted)
                 slot->second = nullptr;
         }
@@ -117,10 +137,12 @@ struct PhoneBook::Impl
     // order when several do.
     Node* findChild(const Node* parent, std::string_view text)
     {
-        if (parent->m_children.size() < kIndexThreshold && indexes.find(parent) == indexes.end())
+        // Only removals shrink a parent, and they drop its index: a small
+        // parent never has one.
+        if (parent->m_children.size() < kIndexThreshold)
             return scanLast(parent, text);
         const ChildIndex& index = indexOf(parent);
-        auto found = index.find(AsciiUpper(text));
+        auto found = index.find(text);
         if (found == index.end())
             return nullptr;
         return found->second != nullptr ? found->second : scanLast(parent, text);
@@ -128,10 +150,12 @@ struct PhoneBook::Impl
 
     void noteNewChild(const Node* parent, Node* child)
     {
+        if (parent->m_children.size() <= kIndexThreshold)
+            return; // too small to have had an index before this child
         auto found = indexes.find(parent);
         if (found == indexes.end())
             return;
-        auto [slot, inserted] = found->second.try_emplace(AsciiUpper(child->m_text), child);
+        auto [slot, inserted] = found->second.try_emplace(child->m_text, child);
         if (!inserted)
             slot->second = nullptr;
     }
