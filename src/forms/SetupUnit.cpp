@@ -2,6 +2,7 @@
 #include "SetupUnit.h"
 
 #include "error_display.h"
+#include "fit_label.h"
 #include "images.h"
 #include "radio_group.h"
 
@@ -34,7 +35,7 @@ TFormSetup::TFormSetup(Services services, QWidget* parent)
     f.setPixelSize(11);
     setFont(f);
 
-    place(new QLabel("Porta dove è connesso il modem:", this), "LabelPorta", 55, 6, 157, 13);
+    FitLabelText(place(new QLabel("Porta dove è connesso il modem:", this), "LabelPorta", 55, 6, 157, 13));
     Porta = place(new QComboBox(this), "Porta", 213, 2, 67, 21);
     Porta->addItems({"COM1:", "COM2:", "COM3:", "COM4:"});
     Porta->setEditable(false);
@@ -46,8 +47,8 @@ TFormSetup::TFormSetup(Services services, QWidget* parent)
     Linea = place(new RadioGroup("Tipo Linea", {"Toni", "Impulsi"}, this), "Linea", 58, 26, 91, 67);
     Chiamata = place(new RadioGroup("Chiamata", {"Diretta", "TAPI"}, this), "Chiamata", 172, 26, 95, 67);
 
-    place(new QLabel("Stringa di inizializzazione Modem per chimata diretta:", this), "LabelInizializzazione", 5, 100,
-          246, 13);
+    FitLabelText(place(new QLabel("Stringa di inizializzazione Modem per chimata diretta:", this),
+                       "LabelInizializzazione", 5, 100, 246, 13));
     Inizializzazione = place(new QLineEdit(this), "Inizializzazione", 5, 114, 273, 21);
 
     Salva = place(new QPushButton(images::save(), "Salva", this), "Salva", 49, 144, 75, 25);
