@@ -230,6 +230,23 @@ std::filesystem::path firstFreeBackup(const std::filesystem::path& dir)
     }
 }
 
+// How many fields of a line the reader makes of text: one, and one more
+// for every ";" in it.
+int fieldCount(std::string_view text)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
+}
+
+// Appends text to a line of the file. A line feed inside it (pasted into a
+// label) would end the line there and turn the rest into another contact:
+// it is written as a blank.
+void appendText(std::string& out, std::string_view text)
+{
+    const size_t start = out.size();
+    out += text;
+    std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\n', ' ');
+}
+
 } // namespace
 
 bool ReadContactLines(const std::filesystem::path& file, const std::function<void(std::string_view)>& onLine)
@@ -310,21 +327,30 @@ std::string PhoneBookFileText(const PhoneBook& book)
     const Node* root = book.root();
     for (int position = 0; position < root->childCount(); ++position) {
         for (const auto& surname : root->child(position)->children()) {
+            // "?" marks the "?" group; a surname that itself begins with "?"
+            // gets the marker too, so the reader keeps its own "?".
+            const bool marker = position == 0 || surname->text().starts_with('?');
             for (const auto& firstName : surname->children()) {
                 // More than 19 information lines go on further lines of the
-                // same names, so the reader gets them all back.
+                // same names, so the reader gets them all back. A ";" inside
+                // a text makes the reader see one field more: it counts.
                 const auto& infos = firstName->children();
+                const int nameFields = fieldCount(surname->text()) + fieldCount(firstName->text());
                 size_t next = 0;
                 do {
-                    if (position == 0)
+                    if (marker)
                         out += '?';
-                    out += surname->text();
+                    appendText(out, surname->text());
                     out += ';';
-                    out += firstName->text();
-                    const size_t end = std::min(infos.size(), next + static_cast<size_t>(kMaxInfoLines));
-                    for (; next < end; ++next) {
+                    appendText(out, firstName->text());
+                    int fields = nameFields;
+                    for (size_t onLine = 0; next < infos.size(); ++next, ++onLine) {
+                        const int more = fieldCount(infos[next]->text());
+                        if (onLine > 0 && fields + more > kContactFields)
+                            break;
+                        fields += more;
                         out += ';';
-                        out += infos[next]->text();
+                        appendText(out, infos[next]->text());
                     }
                     out += "\r\n";
                 } while (next < infos.size());

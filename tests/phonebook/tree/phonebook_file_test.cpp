@@ -234,6 +234,33 @@ TEST_F(PhoneBookFileTest, ContactsWithMoreThan19LinesSurviveWhole)
     EXPECT_EQ(DumpContacts(loaded, true), DumpContacts(book, true));
 }
 
+// Texts changed by hand (label edits) must not cost the next load any
+// information line or contact: a ";" counts as a field, a line feed would
+// end the line, a surname's own "?" would be taken for the file's marker.
+TEST_F(PhoneBookFileTest, EditedTextsDoNotLoseContactsOnReload)
+{
+    PhoneBook book;
+    Node* mario = book.addContact("Rossi;Mario").contact;
+    for (int i = 1; i <= 19; ++i)
+        book.appendChild(mario, i == 3 ? "a;b" : std::to_string(i), 5);
+    Node* anna = book.addContact("Verdi;Anna;Via Roma").contact;
+    book.setText(anna->child(0), "Via Roma\n12;Fax 1");
+    Node* bianchi = book.addContact("Bianchi;Luca").contact->parent();
+    book.setText(bianchi, "?Bianchi");
+    write("");
+    ASSERT_EQ(SavePhoneBook(book, dir()), 2);
+
+    PhoneBook loaded;
+    LoadPhoneBook(loaded, dir());
+    Rows want = {"?|?Bianchi|Luca"};
+    std::string rossi = "R|Rossi|Mario|1|2|a|b";
+    for (int i = 4; i <= 19; ++i)
+        rossi += "|" + std::to_string(i);
+    want.push_back(rossi);
+    want.push_back("V|Verdi|Anna|Via Roma 12|Fax 1");
+    EXPECT_EQ(DumpContacts(loaded), want);
+}
+
 TEST_F(PhoneBookFileTest, GeneratedBookRoundTrips)
 {
     write(bench::GeneratePhoneBookText({.contacts = 10000, .seed = 3}));
