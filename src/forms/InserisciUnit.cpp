@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,31 @@ std::vector<std::string> memoItems(const QPlainTextEdit& memo)
         items.push_back(toBytes(line));
     }
     return items;
+}
+
+int fieldCount(const std::string& text)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
+}
+
+// The items split into runs that each fit one contact line after the names:
+// the reader keeps 19 fields there, and an item holding ";" takes one field
+// more per ";". Handed as several lines of the same names, the runs merge
+// into one contact in order, so no typed line is dropped.
+std::vector<std::vector<std::string>> itemRuns(std::vector<std::string> items, int nameFields)
+{
+    std::vector<std::vector<std::string>> runs(1);
+    int fields = nameFields;
+    for (std::string& item : items) {
+        const int more = fieldCount(item);
+        if (!runs.back().empty() && fields + more > kContactFields) {
+            runs.emplace_back();
+            fields = nameFields;
+        }
+        fields += more;
+        runs.back().push_back(std::move(item));
+    }
+    return runs;
 }
 
 } // namespace
@@ -126,10 +152,11 @@ void TFormInserisci::BTN_InserisciClick()
         Nome->setFocus();
         return;
     }
-    const std::string line = surname + ";" + firstName + ";" + JoinInfoItems(memoItems(*AltreInfo));
     if (!m_formRubrica)
         return;
-    m_formRubrica->AddContactLine(line);
+    const std::string names = surname + ";" + firstName + ";";
+    for (const auto& run : itemRuns(memoItems(*AltreInfo), fieldCount(surname) + fieldCount(firstName)))
+        m_formRubrica->AddContactLine(names + JoinInfoItems(run));
     // Set whatever the phone book did with the line.
     m_formRubrica->Modified = true;
 }

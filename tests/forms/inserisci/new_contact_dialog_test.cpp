@@ -189,6 +189,28 @@ TEST_F(NewContactDialog, MemoLinesBecomeInformationLines)
     EXPECT_EQ(prompter.beeps(), 0);
 }
 
+// More lines than one contact line carries are handed on in further lines
+// of the same names: the contact gets every line, in order.
+TEST_F(NewContactDialog, ManyMemoLinesAreAllKept)
+{
+    QStringList typed;
+    std::vector<std::string> want;
+    for (int i = 1; i <= 25; ++i) {
+        typed << (i == 5 ? QString("a;b") : QString::number(i));
+        if (i == 5) {
+            want.push_back("\"a");
+            want.push_back("b\"");
+        } else {
+            want.push_back(std::to_string(i));
+        }
+    }
+    type("Rossi", "Mario", typed.join('\n'));
+    button("BTN_Inserisci")->click();
+    EXPECT_EQ(infoLines("Rossi", "Mario"), want);
+    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
+    EXPECT_TRUE(formRubrica.Modified);
+}
+
 TEST_F(NewContactDialog, InsertingTwiceDoublesTheInformation)
 {
     type("Rossi", "Mario", "0612345\nmario@example.com");
