@@ -312,8 +312,14 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 
 void TFormMain::keyPressEvent(QKeyEvent* event)
 {
-    if (!handleWindowKey(event, nullptr))
-        QWidget::keyPressEvent(event);
+    // A key that a focused control left unused bubbles up to here: the number
+    // field ignores e.g. Alt+Delete or Ctrl+5, and those must not clear the
+    // number or append a digit. The window's own handlers run only while no
+    // control has the focus (the buttons' keys were handled in eventFilter).
+    const QWidget* focused = focusWidget();
+    if ((!focused || focused == this) && handleWindowKey(event, nullptr))
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 // --- Placement -------------------------------------------------------------

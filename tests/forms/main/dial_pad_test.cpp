@@ -131,6 +131,36 @@ TEST_F(DialPad, TypingIntoTheFieldInsertsAtTheCaret)
     EXPECT_EQ(field()->text(), "15a2");
 }
 
+TEST_F(DialPad, KeysTheFieldLeavesUnusedDoNotReachTheKeyPad)
+{
+    // With the field focused, a key is the field's alone: whatever a plain
+    // line edit makes of it, the key pad must not clear the number or append
+    // a digit or a pause when the field does not use the key.
+    form.show();
+    field()->setFocus();
+    struct Case
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } cases[] = {
+        {"alt+delete", Qt::Key_Delete, Qt::AltModifier},
+        {"ctrl+shift+delete", Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier},
+        {"ctrl+5", Qt::Key_5, Qt::ControlModifier},
+        {"ctrl+space", Qt::Key_Space, Qt::ControlModifier},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit plain;
+        for (QLineEdit* edit : {field(), &plain}) {
+            edit->setText("12");
+            edit->setCursorPosition(1);
+            QTest::keyClick(edit, c.key, c.modifiers);
+        }
+        EXPECT_EQ(field()->text().toStdString(), plain.text().toStdString());
+    }
+}
+
 TEST_F(DialPad, EnterPressesTheFocusedButtonOrTheCallButton)
 {
     field()->setText("1");
