@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace telvox {
 
 InputBox::InputBox(const QString& caption, const QString& prompt, const QString& value, QWidget* parent)
@@ -19,7 +21,9 @@ InputBox::InputBox(const QString& caption, const QString& prompt, const QString&
     setModal(true);
     setObjectName(QStringLiteral("InputBox"));
     m_edit->setObjectName(QStringLiteral("InputBoxEdit"));
-    m_edit->setMaxLength(kMaxLength);
+    // The limit is on typing: a longer starting value is shown whole, since
+    // QLineEdit would otherwise cut it and OK would hand back the cut text.
+    m_edit->setMaxLength(std::max<int>(kMaxLength, int(value.size())));
     m_edit->setText(value);
     m_edit->selectAll();
     m_prompt->setBuddy(m_edit);

@@ -110,8 +110,17 @@ TEST(QtPrompterTest, InputBoxStartsWithTheValueSelected)
     EXPECT_TRUE(box->okButton()->isDefault());
     EXPECT_EQ(box->cancelButton()->text(), "Annulla");
 
+    // Only typing is limited: a longer value starts whole, and nothing more
+    // can be typed onto it.
     const auto tooLong = QtPrompter::buildInputBox("c", "p", QString(300, 'x'));
-    EXPECT_EQ(tooLong->edit()->text().size(), 255);
+    EXPECT_EQ(tooLong->edit()->text(), QString(300, 'x'));
+    tooLong->edit()->end(false);
+    QTest::keyClicks(tooLong->edit(), "yz");
+    EXPECT_EQ(tooLong->value(), QString(300, 'x'));
+
+    const auto typed = QtPrompter::buildInputBox("c", "p", "");
+    QTest::keyClicks(typed->edit(), QString(300, 'y'));
+    EXPECT_EQ(typed->value(), QString(255, 'y'));
 }
 
 TEST(QtPrompterTest, InputBoxHandsBackTheValueOnlyOnOk)
