@@ -128,6 +128,41 @@ TEST_F(CallAction, AnUnopenablePortShowsBothBoxesAndEnablesTheButtonAgain)
     EXPECT_TRUE(callButton()->isEnabled());
 }
 
+TEST(CallActionSettings, AnEmptyPortKeepsThePreviousOneAndAnUnknownResultShowsTheDialCommand)
+{
+    test::ScriptedPrompter prompter;
+    test::RecordingSerialPorts ports;
+    test::FixedTelephony telephony(-1);
+    test::RecordingLinkOpener links;
+    Services services{prompter, ports, telephony, links};
+    TFormMain formMain(services);
+    TFormSetup formSetup(services);
+    formMain.setWindows(&formSetup, nullptr);
+
+    // No port selected: the dialer keeps the port of the previous call.
+    for (int port : {2, -1}) {
+        SCOPED_TRACE(port);
+        formSetup.setValues({port, 0, 0, ""});
+        formMain.numberField()->setText("5");
+        prompter.expectMessage(MessageKind::Information, kPickUp);
+        formMain.callButton()->click();
+        prompter.verify();
+    }
+    EXPECT_EQ(ports.openedPorts, (QList<int>{2, 2}));
+
+    // A telephony result with no status word leaves the dial command in the
+    // status, and that is what the failure box shows.
+    for (const auto& [line, command] : {std::pair{0, "ATDT"}, std::pair{1, "ATDP"}}) {
+        SCOPED_TRACE(command);
+        formSetup.setValues({0, line, 1, ""});
+        formMain.numberField()->setText("12");
+        prompter.expectMessage(MessageKind::Information, kFailure + command);
+        formMain.callButton()->click();
+        prompter.verify();
+    }
+    EXPECT_EQ(telephony.requests, (QStringList{"12", "12"}));
+}
+
 TEST(CallActionTapi, HandsTheDigitsToTheTelHandler)
 {
     test::FakeTelHandler handler;
