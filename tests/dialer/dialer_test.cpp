@@ -40,23 +40,25 @@ public:
         auto connection = m_real.open(comIndex);
         if (connection && afterOpen)
             afterOpen();
-        return connection ? std::make_unique<Connection>(std::move(connection), writes) : nullptr;
+        return connection ? std::make_unique<Connection>(std::move(connection), writes, failFirstWrites) : nullptr;
     }
 
     std::vector<int> opened;
     std::vector<Write> writes;
     std::function<void()> afterOpen;
+    // How many writes of a connection fail at first, without reaching the port.
+    int failFirstWrites = 0;
 
 private:
     class Connection : public SerialConnection
     {
     public:
-        Connection(std::unique_ptr<SerialConnection> real, std::vector<Write>& log)
-            : m_real(std::move(real)), m_log(log)
+        Connection(std::unique_ptr<SerialConnection> real, std::vector<Write>& log, int failFirst)
+            : m_real(std::move(real)), m_log(log), m_failFirst(failFirst)
         {}
         bool write(const QByteArray& data) override
         {
-            const bool ok = m_real->write(data);
+            const bool ok = m_failFirst-- > 0 ? false : m_real->write(data);
             m_log.push_back({data, ok});
             return ok;
         }
@@ -64,6 +66,7 @@ private:
     private:
         std::unique_ptr<SerialConnection> m_real;
         std::vector<Write>& m_log;
+        int m_failFirst;
     };
 
     SerialPorts& m_real;
@@ -271,6 +274,27 @@ TEST_F(DialerTest, AFailedWriteIsADialErrorWithoutHangUp)
         EXPECT_EQ(m_ports.writes[1].data, "ATDT123\r\n");
         EXPECT_FALSE(m_ports.writes[1].ok);
     }
+}
+
+TEST_F(DialerTest, EitherFailedWriteAloneIsADialError)
+{
+    // Only the initialisation fails: the dial command still reaches the
+    // modem, but the call counts as failed and is not hung up.
+    m_dialer.InitString = "ATZ";
+    m_ports.failFirstWrites = 1;
+    m_prompter.expectMessage(MessageKind::Error, "Impossibile chiamare il numero");
+    EXPECT_EQ(dial(), "DIALERROR");
+    m_prompter.verify();
+    EXPECT_EQ(m_pty.readAll(), "ATDT123\r\n");
+    EXPECT_TRUE(portIsFree());
+
+    // No initialisation, and the dial command fails.
+    m_dialer.InitString.clear();
+    m_prompter.expectMessage(MessageKind::Error, "Impossibile chiamare il numero");
+    EXPECT_EQ(dial(), "DIALERROR");
+    m_prompter.verify();
+    EXPECT_EQ(m_pty.readAll(), "");
+    EXPECT_TRUE(portIsFree());
 }
 
 TEST_F(DialerTest, ThePortKeepsItsLineSettingsAndGetsTheBytesUntranslated)
