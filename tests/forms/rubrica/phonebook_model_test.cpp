@@ -82,7 +82,7 @@ TEST_F(PhoneBookModelTest, FollowsEveryChangeOfTheBook)
     EXPECT_EQ(model.data(model.index(2, 0, indexOf(luca))).toString(), "http://www.bianchi.it");
 }
 
-TEST_F(PhoneBookModelTest, PersistentIndexesStayOnTheirNodesWhenSiblingsAreSorted)
+TEST_F(PhoneBookModelTest, PersistentIndexesStayOnTheirNodesWhenContactsAreFiledBeforeThem)
 {
     book.addContactLine("Rossi;Mario;1");
     const QPersistentModelIndex rossi = indexOf(group('R')->child(0));
@@ -96,6 +96,32 @@ TEST_F(PhoneBookModelTest, PersistentIndexesStayOnTheirNodesWhenSiblingsAreSorte
     EXPECT_EQ(mario.row(), 1);
     EXPECT_EQ(mario.data().toString(), "Mario");
     EXPECT_EQ(mario.parent(), QModelIndex(rossi));
+}
+
+TEST_F(PhoneBookModelTest, PersistentIndexesFollowTheirNodesThroughAResort)
+{
+    for (const char* line : {"Ricci;Anna;1", "Rossi;Mario;2", "Russo;Ugo;3"})
+        book.addContactLine(line);
+    Node* r = group('R');
+    // A label edit leaves Rossi out of place; the next contact filed in the
+    // group sorts all its surnames again, moving rows under the view.
+    book.setText(r->child(1), "Rz");
+    const QPersistentModelIndex ricci = indexOf(r->child(0));
+    const QPersistentModelIndex rz = indexOf(r->child(1));
+    const QPersistentModelIndex russo = indexOf(r->child(2));
+    const QPersistentModelIndex mario = indexOf(r->child(1)->child(0));
+    QSignalSpy layouts(&model, &QAbstractItemModel::layoutChanged);
+
+    book.addContactLine("Rizzi;Carla;4");
+
+    ASSERT_EQ(layouts.count(), 1);
+    EXPECT_EQ(ricci.data().toString(), "Ricci");
+    EXPECT_EQ(rz.data().toString(), "Rz");
+    EXPECT_EQ(rz.row(), 3);
+    EXPECT_EQ(russo.data().toString(), "Russo");
+    EXPECT_EQ(russo.row(), 2);
+    EXPECT_EQ(mario.data().toString(), "Mario");
+    EXPECT_EQ(mario.parent(), QModelIndex(rz));
 }
 
 TEST_F(PhoneBookModelTest, AnEditReachesTheHandlerBeforeTheNodeTakesTheTextAsTyped)

@@ -5,10 +5,12 @@
 #include "MainUnit.h"
 #include "RubricaUnit.h"
 #include "node.h"
+#include "phonebook_model.h"
 
 #include "fakes.h"
 #include "scripted_prompter.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -116,6 +118,8 @@ protected:
     TFormMain formMain{services};
     TFormRubrica form{services, dir.path()};
     TFormInserisci formInserisci{services};
+    // Checks every change the window's commands make to the tree model.
+    QAbstractItemModelTester modelTester{&form.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
     QSignalSpy calls{formMain.callButton(), &QPushButton::clicked};
 };
 

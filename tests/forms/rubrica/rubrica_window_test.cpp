@@ -633,6 +633,15 @@ TEST_F(RubricaEditing, PlusMinusAndEnterTypedInTheTree)
     EXPECT_EQ(childTexts(mario)[2], "Casa 222");
     EXPECT_EQ(form.selectedNode(), mario->child(2));
 
+    // The keys still reach the tree: on a first name, where they move
+    // nothing, "-" and "+" close and open the branch.
+    select({"R", "Rossi", "Mario"});
+    const QModelIndex marioIndex = form.model().indexFor(mario);
+    QTest::keyClick(form.tree(), Qt::Key_Minus, Qt::NoModifier);
+    EXPECT_FALSE(form.tree()->isExpanded(marioIndex));
+    QTest::keyClick(form.tree(), Qt::Key_Plus, Qt::NoModifier);
+    EXPECT_TRUE(form.tree()->isExpanded(marioIndex));
+
     select({"R", "Rossi", "Mario", "Tel. 111"});
     QTest::keyClick(form.tree(), Qt::Key_Return);
     EXPECT_EQ(numberField(), "111");
