@@ -107,6 +107,14 @@ Answer ScriptedPrompter::message(MessageKind kind, const QString& text, MessageB
     }
     EXPECT_EQ(kindName(e->kind), std::string(kindName(kind))) << text.toStdString();
     EXPECT_EQ(e->text.toStdString(), text.toStdString());
+    // The scripted answer must be one of the box's buttons: a question shown
+    // with OK alone, or a notice shown with Yes and No, is a fault.
+    const bool yesNoAnswer = e->answer == Answer::Yes || e->answer == Answer::No;
+    if (yesNoAnswer != (buttons == MessageButtons::YesNo)) {
+        ADD_FAILURE() << "the box has " << (buttons == MessageButtons::YesNo ? "Yes and No" : "OK alone")
+                      << ", the script answers otherwise: " << text.toStdString();
+        return fallback;
+    }
     return e->answer;
 }
 

@@ -12,14 +12,16 @@
 namespace telvox::test {
 
 // A Prompter that answers from a script of expected prompts. It fails the
-// running test on a prompt it did not expect, on a text that differs, and (at
-// destruction or verify()) on entries left over.
+// running test on a prompt it did not expect, on a kind, text or buttons that
+// differ, and (at destruction or verify()) on entries left over.
 class ScriptedPrompter : public Prompter
 {
 public:
     ~ScriptedPrompter() override;
 
-    // Expect a message box of this kind and text; answer with `answer`.
+    // Expect a message box of this kind and text; answer with `answer`, which
+    // also tells its buttons: Ok for a box with OK alone, Yes or No for one
+    // with Yes and No.
     ScriptedPrompter& expectMessage(MessageKind kind, const QString& text, Answer answer = Answer::Ok);
     // Expect an input box; answer with `value` (nullopt = Cancel).
     ScriptedPrompter& expectInput(const QString& caption, const QString& prompt, const QString& shownValue,
