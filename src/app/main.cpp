@@ -12,12 +12,21 @@
 #include "xdg_link_opener.h"
 #include "xdg_telephony.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 int main(int argc, char** argv)
 {
     telvox::TelvoxApplication app(argc, argv);
     app.setApplicationName("Telvox");
     app.setOrganizationName("Vardolin");
-    app.setApplicationDisplayName("Telvox - di Vardolin");
+    // No display name: Qt would append it to every window's caption.
+
+    // Qt's own dialogs (the file dialog) speak Italian like the rest.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Italian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
 
     telvox::QtPrompter prompter;
     telvox::PosixSerialPorts serialPorts;

@@ -3,6 +3,7 @@
 
 #include "RubricaUnit.h"
 #include "contact_line.h"
+#include "fit_label.h"
 #include "prompter.h"
 #include "text.h"
 
@@ -32,12 +33,18 @@ template <typename W> W* place(W* widget, const char* name, int left, int top, i
     return widget;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top)
+// A label at its place; given a width, its text is narrowed to fit it, so it
+// does not run into the field beside it.
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top, int width = 0)
 {
     auto* l = new QLabel(caption, parent);
     l->setObjectName(QString::fromLatin1(name));
     l->move(left, top);
     l->adjustSize();
+    if (width > 0 && l->width() > width) {
+        l->resize(width, l->height());
+        FitLabelText(l);
+    }
     return l;
 }
 
@@ -108,9 +115,9 @@ TFormInserisci::TFormInserisci(Services services, QWidget* parent)
     f.setPixelSize(11);
     setFont(f);
 
-    label(this, "Label1", "Cognome", 6, 14);
+    label(this, "Label1", "Cognome", 6, 14, 48);
     Cognome = place(new QLineEdit(this), "Cognome", 56, 10, 273, 21);
-    label(this, "Label2", "Nome", 6, 42);
+    label(this, "Label2", "Nome", 6, 42, 48);
     Nome = place(new QLineEdit(this), "Nome", 56, 38, 273, 21);
     label(this, "Label3", "Altre Info (Tel. , Fax, e-mail, web, Indirizzo, etc)", 6, 68);
     AltreInfo = place(new QPlainTextEdit(this), "AltreInfo", 6, 90, 327, 115);

@@ -280,10 +280,11 @@ struct PhoneBook::Impl
         const Collation& collation = Collation::instance();
         const int row = node->m_row;
         const auto& siblings = parent->m_children;
-        if (row > 0 && collation.compare(siblings[static_cast<size_t>(row) - 1]->m_text, node->m_text) > 0)
-            parent->m_unsorted = true;
-        else if (static_cast<size_t>(row) + 1 < siblings.size() &&
-                 collation.compare(node->m_text, siblings[static_cast<size_t>(row) + 1]->m_text) > 0)
+        const bool afterPrevious =
+            row > 0 && collation.compare(siblings[static_cast<size_t>(row) - 1]->m_text, node->m_text) > 0;
+        const bool beforeNext = static_cast<size_t>(row) + 1 < siblings.size() &&
+                                collation.compare(node->m_text, siblings[static_cast<size_t>(row) + 1]->m_text) > 0;
+        if (afterPrevious || beforeNext)
             parent->m_unsorted = true;
     }
 

@@ -10,7 +10,7 @@ namespace telvox {
 
 QString PhoneBookDirectory()
 {
-    const QString appDir = QCoreApplication::applicationDirPath();
+    QString appDir = QCoreApplication::applicationDirPath();
     if (!appDir.isEmpty() && QFileInfo(QDir(appDir).filePath("rubrica.csv")).isFile())
         return appDir;
     const QString dir =

@@ -128,7 +128,7 @@ void SettingsStore::save(const SetupValues& values)
 
 QString SettingsStore::serialDevicePath(int comIndex)
 {
-    const QString fallback = QStringLiteral("/dev/ttyS%1").arg(comIndex);
+    QString fallback = QStringLiteral("/dev/ttyS%1").arg(comIndex);
     const QString path = productFile();
     if (!QFileInfo::exists(path))
         return fallback;
