@@ -22,6 +22,14 @@ cmake --preset debug -DTELVOX_WERROR=$werror >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 
+# Static checks of the product's sources with the curated list in .clang-tidy.
+tidy_log=build/clang-tidy.log
+if ! run-clang-tidy -p build/debug -quiet -j "$jobs" "$PWD/src/.*\.cpp$" >"$tidy_log" 2>&1; then
+    grep -E -A3 'error:' "$tidy_log" || tail -n 40 "$tidy_log"
+    echo "clang-tidy found problems (full log: $tidy_log)" >&2
+    exit 1
+fi
+
 if [ "${TELVOX_SKIP_SANITIZERS:-}" != "1" ]; then
     cmake --preset asan-ubsan -DTELVOX_WERROR=$werror >/dev/null
     cmake --build --preset asan-ubsan -j "$jobs"

@@ -8,7 +8,7 @@ packages=(
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth xdg-utils x11-utils imagemagick fonts-dejavu-core
-    clang-format
+    clang-format clang-tidy
 )
 
 missing=()

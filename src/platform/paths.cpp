@@ -13,7 +13,7 @@ QString PhoneBookDirectory()
     QString appDir = QCoreApplication::applicationDirPath();
     if (!appDir.isEmpty() && QFileInfo(QDir(appDir).filePath("rubrica.csv")).isFile())
         return appDir;
-    const QString dir =
+    QString dir =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath("Vardolin/Telvox");
     QDir().mkpath(dir);
     return dir;
