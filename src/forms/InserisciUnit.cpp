@@ -3,17 +3,15 @@
 
 #include "RubricaUnit.h"
 #include "contact_line.h"
-#include "fit_label.h"
+#include "form_layout.h"
 #include "prompter.h"
 #include "text.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -25,13 +23,6 @@ namespace telvox {
 namespace {
 
 constexpr qsizetype kMaxItemLength = 4096;
-
-template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
 
 // A label at its place; given a width, its text is narrowed to fit it, so it
 // does not run into the field beside it.
@@ -111,9 +102,7 @@ TFormInserisci::TFormInserisci(Services services, QWidget* parent)
     setObjectName("FormInserisci");
     setWindowTitle("Inserisci nuovo contatto");
     setFixedSize(340, 249);
-    QFont f = font();
-    f.setPixelSize(11);
-    setFont(f);
+    SetFontPixelSize(this, 11);
 
     label(this, "Label1", "Cognome", 6, 14, 48);
     Cognome = place(new QLineEdit(this), "Cognome", 56, 10, 273, 21);
@@ -196,10 +185,7 @@ void TFormInserisci::showEvent(QShowEvent* event)
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-        }
+        CenterOnScreen(this);
     }
     QDialog::showEvent(event);
 }

@@ -7,6 +7,7 @@
 #include "contact_text.h"
 #include "dialerPlus.h"
 #include "error_display.h"
+#include "form_layout.h"
 #include "images.h"
 #include "phonebook_file.h"
 #include "prompter.h"
@@ -35,13 +36,6 @@ const QString kAboutText = QStringLiteral("Telvox V 1.0\n"
                                           "\n"
                                           "Questo programma è gratuito: potete usarlo e distribuirlo liberamente,\n"
                                           "senza alcuna garanzia e a vostro rischio.");
-
-template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
 
 QToolButton* imageButton(QWidget* parent, const char* name, int left, const QIcon& icon, const QString& tip)
 {
@@ -73,9 +67,7 @@ TFormMain::TFormMain(Services services, QWidget* parent) : QWidget(parent), m_se
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(240, 239, 255));
     setPalette(pal);
-    QFont f = font();
-    f.setPixelSize(11);
-    setFont(f);
+    SetFontPixelSize(this, 11);
 
     Dialer1 = new TDialer(m_services.prompter, m_services.serialPorts, m_services.telephony, this);
     Dialer1->setObjectName("Dialer1");
@@ -92,9 +84,7 @@ void TFormMain::buildControls()
     numberPalette.setColor(QPalette::Base, QColor(0, 0, 85));
     numberPalette.setColor(QPalette::Text, QColor(0, 255, 0));
     FLD_Numero->setPalette(numberPalette);
-    QFont numberFont = FLD_Numero->font();
-    numberFont.setPixelSize(13);
-    FLD_Numero->setFont(numberFont);
+    SetFontPixelSize(FLD_Numero, 13);
     FLD_Numero->setFrame(true);
 
     Tastiera = place(new QFrame(this), "Tastiera", 2, 30, 97, 125);
@@ -129,12 +119,10 @@ void TFormMain::buildControls()
     Info = imageButton(this, "Info", 160, images::help(), "Informazioni");
     connect(Info, &QToolButton::clicked, this, &TFormMain::InfoClick);
 
-    QFont small = font();
-    small.setPixelSize(9);
     auto* credit1 = place(new QLabel("Telvox 1.0", this), "Credito1", 111, 94, 66, 11);
     auto* credit2 = place(new QLabel("di Vardolin", this), "Credito2", 109, 106, 70, 11);
     for (QLabel* label : {credit1, credit2}) {
-        label->setFont(small);
+        SetFontPixelSize(label, 9);
         label->setAlignment(Qt::AlignCenter);
     }
 
@@ -368,8 +356,7 @@ void TFormMain::showEvent(QShowEvent* event)
     if (m_shownOnce)
         return;
     // Centred the first time; the placement rule takes over right after.
-    if (const QScreen* s = screen())
-        move(s->geometry().center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+    CenterOnScreen(this);
     m_shownOnce = true;
     QTimer::singleShot(0, this, &TFormMain::FormConstrainedResize);
 }

@@ -4,6 +4,7 @@
 #include "InserisciUnit.h"
 #include "MainUnit.h"
 #include "contact_text.h"
+#include "form_layout.h"
 #include "images.h"
 #include "link_opener.h"
 #include "phonebook_file.h"
@@ -22,7 +23,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -106,9 +106,7 @@ TFormRubrica::TFormRubrica(Services services, QString directory, QWidget* parent
     setObjectName("FormRubrica");
     setWindowTitle("Rubrica");
     setWindowIcon(images::appIcon());
-    QFont f = font();
-    f.setPixelSize(11);
-    setFont(f);
+    SetFontPixelSize(this, 11);
     resize(548, 339);
 
     auto* central = new QWidget(this);
@@ -248,11 +246,7 @@ void TFormRubrica::showEvent(QShowEvent* e)
         if (const QWindow* window = windowHandle())
             frame = window->frameMargins();
         resize(548 - frame.left() - frame.right(), 339 - frame.top() - frame.bottom());
-        if (const QScreen* screen = this->screen()) {
-            QRect outer(0, 0, 548, 339);
-            outer.moveCenter(screen->geometry().center());
-            move(outer.topLeft());
-        }
+        CenterOnScreen(this);
     }
     // Not every platform activates a window that is shown; the load must not
     // depend on it.

@@ -2,27 +2,16 @@
 #include "SetupUnit.h"
 
 #include "error_display.h"
-#include "fit_label.h"
+#include "form_layout.h"
 #include "images.h"
 #include "radio_group.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace telvox {
-
-namespace {
-template <typename W> W* place(W* widget, const char* name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-} // namespace
 
 TFormSetup::TFormSetup(Services services, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -31,9 +20,7 @@ TFormSetup::TFormSetup(Services services, QWidget* parent)
     setObjectName("FormSetup");
     setWindowTitle("Setup..");
     setFixedSize(283, 171);
-    QFont f = font();
-    f.setPixelSize(11);
-    setFont(f);
+    SetFontPixelSize(this, 11);
 
     FitLabelText(place(new QLabel("Porta dove è connesso il modem:", this), "LabelPorta", 55, 6, 157, 13));
     Porta = place(new QComboBox(this), "Porta", 213, 2, 67, 21);
@@ -129,10 +116,7 @@ void TFormSetup::showEvent(QShowEvent* event)
 {
     if (!m_shownOnce) {
         m_shownOnce = true;
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->geometry();
-            move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-        }
+        CenterOnScreen(this);
     }
     QDialog::showEvent(event);
 }
