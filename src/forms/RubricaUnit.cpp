@@ -147,16 +147,16 @@ TFormRubrica::~TFormRubrica()
 
 void TFormRubrica::buildToolBar(QWidget* panel)
 {
-    for (const ToolButtonSpec& spec : kToolButtons) {
+    for (const ToolButtonSpec& entry : kToolButtons) {
         auto* button = new QToolButton(panel);
-        button->setObjectName(spec.name);
-        button->setGeometry(spec.left, 4, 40, 40);
+        button->setObjectName(entry.name);
+        button->setGeometry(entry.left, 4, 40, 40);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setIcon(images::toolbarImage(spec.name));
+        button->setIcon(images::toolbarImage(entry.name));
         button->setIconSize(QSize(32, 32));
-        button->setToolTip(spec.hint);
-        connect(button, &QToolButton::clicked, this, spec.command);
+        button->setToolTip(entry.hint);
+        connect(button, &QToolButton::clicked, this, entry.command);
     }
 }
 
@@ -199,10 +199,10 @@ void TFormRubrica::buildMenus()
     };
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
-    for (const MenuSpec& spec : menus) {
-        QMenu* menu = bar->addMenu(spec.caption);
-        menu->setObjectName(spec.name);
-        addItems(menu, spec.items);
+    for (const MenuSpec& entry : menus) {
+        QMenu* menu = bar->addMenu(entry.caption);
+        menu->setObjectName(entry.name);
+        addItems(menu, entry.items);
     }
 
     PopupMenu1 = new QMenu(this);
