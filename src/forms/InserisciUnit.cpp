@@ -96,7 +96,7 @@ std::vector<std::vector<std::string>> itemRuns(std::vector<std::string> items, i
 } // namespace
 
 TFormInserisci::TFormInserisci(Services services, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : CentredDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_services(services)
 {
     setObjectName("FormInserisci");
@@ -179,15 +179,6 @@ void TFormInserisci::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void TFormInserisci::showEvent(QShowEvent* event)
-{
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        CenterOnScreen(this);
-    }
-    QDialog::showEvent(event);
 }
 
 } // namespace telvox

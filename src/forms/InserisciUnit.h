@@ -3,7 +3,7 @@
 
 #include "services.h"
 
-#include <QDialog>
+#include "centred_dialog.h"
 
 class QKeyEvent;
 class QLineEdit;
@@ -16,7 +16,7 @@ namespace telvox {
 class TFormRubrica;
 
 // "Inserisci nuovo contatto": types one contact at a time into the phone book.
-class TFormInserisci : public QDialog
+class TFormInserisci : public CentredDialog
 {
     Q_OBJECT
 
@@ -31,11 +31,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     Services m_services;
-    bool m_shownOnce = false;
     TFormRubrica* m_formRubrica = nullptr;
     QLineEdit* Cognome = nullptr;
     QLineEdit* Nome = nullptr;

@@ -14,7 +14,7 @@
 namespace telvox {
 
 TFormSetup::TFormSetup(Services services, QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : CentredDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_services(services)
 {
     setObjectName("FormSetup");
@@ -110,15 +110,6 @@ void TFormSetup::SalvaClick()
 void TFormSetup::ChiudiClick()
 {
     reject();
-}
-
-void TFormSetup::showEvent(QShowEvent* event)
-{
-    if (!m_shownOnce) {
-        m_shownOnce = true;
-        CenterOnScreen(this);
-    }
-    QDialog::showEvent(event);
 }
 
 } // namespace telvox

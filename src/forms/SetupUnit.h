@@ -4,7 +4,7 @@
 #include "services.h"
 #include "settings_store.h"
 
-#include <QDialog>
+#include "centred_dialog.h"
 
 class QComboBox;
 class QLabel;
@@ -17,7 +17,7 @@ class RadioGroup;
 
 // "Setup..": port, line type, call mode and modem initialisation string.
 // Its controls are the live settings every call reads.
-class TFormSetup : public QDialog
+class TFormSetup : public CentredDialog
 {
     Q_OBJECT
 
@@ -37,14 +37,10 @@ public:
     void SalvaClick();
     void ChiudiClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void FormCreate();
 
     Services m_services;
-    bool m_shownOnce = false;
     QComboBox* Porta = nullptr;
     QLabel* Image2 = nullptr;
     RadioGroup* Linea = nullptr;

@@ -8,7 +8,9 @@
 #include <QSvgRenderer>
 
 #include <array>
+#include <map>
 #include <span>
+#include <string>
 
 // The pictures are compiled into the static library telvox_forms; nothing else
 // refers to their registration code, so the linker would drop it unless it is
@@ -80,6 +82,17 @@ QIcon iconFromSvg(const QString& path)
     return iconFromSvg(path, kIconSides);
 }
 
+// The dial pad and settings pictures, each drawn once and kept.
+QIcon dialPadIcon(const char* name)
+{
+    static std::map<std::string, QIcon> icons;
+    auto found = icons.find(name);
+    if (found == icons.end())
+        found =
+            icons.emplace(name, iconFromSvg(QStringLiteral(":/images/dialpad/%1.svg").arg(QLatin1String(name)))).first;
+    return found->second;
+}
+
 } // namespace
 
 QIcon treeImage(int index)
@@ -102,38 +115,32 @@ QIcon treeImage(int index)
 
 QIcon telephone()
 {
-    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/telephone.svg"));
-    return icon;
+    return dialPadIcon("telephone");
 }
 
 QIcon book()
 {
-    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/book.svg"));
-    return icon;
+    return dialPadIcon("book");
 }
 
 QIcon tools()
 {
-    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/tools.svg"));
-    return icon;
+    return dialPadIcon("tools");
 }
 
 QIcon help()
 {
-    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/help.svg"));
-    return icon;
+    return dialPadIcon("help");
 }
 
 QIcon tick()
 {
-    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/tick.svg"));
-    return icon;
+    return dialPadIcon("tick");
 }
 
 QIcon save()
 {
-    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/dialpad/save.svg"));
-    return icon;
+    return dialPadIcon("save");
 }
 
 QPixmap setupPicture()

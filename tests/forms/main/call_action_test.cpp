@@ -163,43 +163,46 @@ TEST(CallActionSettings, AnEmptyPortKeepsThePreviousOneAndAnUnknownResultShowsTh
     EXPECT_EQ(telephony.requests, (QStringList{"12", "12"}));
 }
 
-TEST(CallActionTapi, HandsTheDigitsToTheTelHandler)
+// The dial pad in assisted-telephony mode over the real xdg-open. The handler
+// comes first: it sets up the environment that xdg-open reads.
+struct TapiDialPad
 {
+    explicit TapiDialPad(test::FakeTelHandler::Mode mode) : handler(mode)
+    {
+        formMain.setWindows(&formSetup, nullptr);
+        formSetup.setValues({0, 0, 1, ""});
+    }
+
     test::FakeTelHandler handler;
     test::ScriptedPrompter prompter;
     test::RecordingSerialPorts ports;
     XdgTelephony telephony;
     test::RecordingLinkOpener links;
     Services services{prompter, ports, telephony, links};
-    TFormMain formMain(services);
-    TFormSetup formSetup(services);
-    formMain.setWindows(&formSetup, nullptr);
-    formSetup.setValues({0, 0, 1, "ATZ"});
+    TFormMain formMain{services};
+    TFormSetup formSetup{services};
+};
+
+TEST(CallActionTapi, HandsTheDigitsToTheTelHandler)
+{
+    TapiDialPad pad(test::FakeTelHandler::Mode::Registered);
+    pad.formSetup.setValues({0, 0, 1, "ATZ"});
 
     // Five commas would refuse a modem call; the hand-off takes the digits.
-    formMain.numberField()->setText("1,2,,,,,");
-    formMain.callButton()->click();
-    EXPECT_EQ(formMain.numberField()->text(), "12");
-    EXPECT_EQ(handler.received(), QStringList{"tel:12"});
-    EXPECT_TRUE(ports.openedPorts.isEmpty());
+    pad.formMain.numberField()->setText("1,2,,,,,");
+    pad.formMain.callButton()->click();
+    EXPECT_EQ(pad.formMain.numberField()->text(), "12");
+    EXPECT_EQ(pad.handler.received(), QStringList{"tel:12"});
+    EXPECT_TRUE(pad.ports.openedPorts.isEmpty());
 }
 
 TEST(CallActionTapi, NoHandlerIsReportedWithTheStatus)
 {
-    test::FakeTelHandler handler(test::FakeTelHandler::Mode::NoHandler);
-    test::ScriptedPrompter prompter;
-    test::RecordingSerialPorts ports;
-    XdgTelephony telephony;
-    test::RecordingLinkOpener links;
-    Services services{prompter, ports, telephony, links};
-    TFormMain formMain(services);
-    TFormSetup formSetup(services);
-    formMain.setWindows(&formSetup, nullptr);
-    formSetup.setValues({0, 0, 1, ""});
+    TapiDialPad pad(test::FakeTelHandler::Mode::NoHandler);
 
-    prompter.expectMessage(MessageKind::Information, kFailure + "TapiNotAvailable");
-    formMain.numberField()->setText("12");
-    formMain.callButton()->click();
+    pad.prompter.expectMessage(MessageKind::Information, kFailure + "TapiNotAvailable");
+    pad.formMain.numberField()->setText("12");
+    pad.formMain.callButton()->click();
 }
 
 } // namespace
