@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Telvox needs to build, test and run, but only the
-# ones dpkg reports missing. Uses sudo only when not root and sudo exists.
+# Installs the Debian packages Telvox needs, but only the ones dpkg reports
+# missing. "run" (the default) installs what building and running need;
+# "test" adds the test and lint tools. Uses sudo only when not root and sudo
+# exists.
 set -euo pipefail
 
-packages=(
+# What building and running Telvox needs.
+run_packages=(
     g++ cmake make pkg-config
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
+    xdg-utils
+    # run.sh without a display: a virtual X server and the screenshot.
+    xvfb xauth x11-utils imagemagick fonts-dejavu-core
+)
+
+# What the tests, the benchmarks and the linters add.
+test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth xdg-utils x11-utils imagemagick fonts-dejavu-core
     clang-format clang-tidy
 )
+
+case "${1:-run}" in
+    run) packages=("${run_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    *)
+        echo "usage: $0 [run|test]" >&2
+        exit 2
+        ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
