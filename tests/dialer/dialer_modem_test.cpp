@@ -52,10 +52,14 @@ TEST(DialerWithSoftwareModem, TheModemReadsOnlyTheThreeCommands)
     // after that would show up within moments (a terminal that echoes again
     // hands the answer straight back); give it a generous second.
     ASSERT_TRUE(QTest::qWaitFor([&] { return modem.bytesWritten().contains("ATH0\r\n\r\nOK\r\n"); }, 10000))
-        << "the modem wrote: " << modem.bytesWritten().toStdString();
+        << "the modem wrote: " << modem.bytesWritten().left(120).toStdString();
     QTest::qWait(1000);
     modem.stop();
-    EXPECT_EQ(modem.bytesRead().toStdString(), "ATZ\r\nATDT0612345\r\nATH0\r\n");
+    // A modem that reads its own answers back goes on for ever: show the start.
+    const QByteArray read = modem.bytesRead();
+    EXPECT_TRUE(read == "ATZ\r\nATDT0612345\r\nATH0\r\n")
+        << "the modem read " << read.size() << " bytes, beginning with "
+        << QByteArray(read.left(120)).replace("\r", "\\r").replace("\n", "\\n").toStdString();
 }
 
 } // namespace
