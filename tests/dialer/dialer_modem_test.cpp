@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace telvox {
 namespace {
 
@@ -40,22 +42,33 @@ TEST(DialerWithSoftwareModem, TheModemReadsOnlyTheThreeCommands)
     dialer.DialCommand = "ATDT";
     dialer.NumberToDial = "0612345";
     prompter.expectMessage(MessageKind::Information, "Alzare la cornetta e cliccare su OK").whileOpen([&] {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return modem.bytesRead().contains("ATDT0612345\r\n"); }, 10000))
-            << "the modem read: " << modem.bytesRead().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return modem.actions().contains("Dialing '0612345'"); }, 10000))
+            << "the modem did: " << modem.actions().join(" / ").toStdString();
     });
     QString status;
     dialer.Dial(status);
     EXPECT_EQ(status, "OK");
     prompter.verify();
 
-    // The modem echoes the hang-up and answers it. Whatever came back to it
-    // after that would show up within moments (a terminal that echoes again
-    // hands the answer straight back); give it a generous second.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return modem.bytesWritten().contains("ATH0\r\n\r\nOK\r\n"); }, 10000))
-        << "the modem wrote: " << modem.bytesWritten().left(120).toStdString();
+    // The reset and the hang-up each hang up. Whatever the modem's answer
+    // made it do once it came back to it would follow within moments (a
+    // terminal that echoes again hands the answer straight back); give it a
+    // generous second.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modem.actions().count("Hanging Up") >= 2; }, 10000))
+        << "the modem did: " << modem.actions().join(" / ").toStdString();
     QTest::qWait(1000);
     modem.stop();
-    // A modem that reads its own answers back goes on for ever: show the start.
+    const QStringList actions = modem.actions();
+    EXPECT_EQ(actions, QStringList({"Hanging Up", "Dialing '0612345'", "Hanging Up"}))
+        << "the modem did " << actions.size() << " things: " << actions.mid(0, 12).join(" / ").toStdString();
+
+    // Where strace may read the modem's memory: not a byte more than the
+    // three commands (no answer of its own read back as an empty line or a
+    // command it rejects).
+    if (!modem.bytesVisible()) {
+        std::cout << "strace may not read iaxmodem's memory here (no CAP_SYS_PTRACE): only its actions are checked\n";
+        return;
+    }
     const QByteArray read = modem.bytesRead();
     EXPECT_TRUE(read == "ATZ\r\nATDT0612345\r\nATH0\r\n")
         << "the modem read " << read.size() << " bytes, beginning with "

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
@@ -62,16 +63,25 @@ bool waitForError(QProcess& process, const QByteArray& text, QByteArray& seen, i
     return true;
 }
 
-void endByPid(QProcess& process, int timeoutMs)
+// The process whose parent is `parent` (the program strace runs), or -1.
+pid_t childOf(pid_t parent)
 {
-    if (process.state() == QProcess::NotRunning)
-        return;
-    ::kill(pid_t(process.processId()), SIGTERM);
-    if (!process.waitForFinished(timeoutMs)) {
-        ADD_FAILURE() << process.program().toStdString() << " did not end on SIGTERM";
-        ::kill(pid_t(process.processId()), SIGKILL);
-        process.waitForFinished(timeoutMs);
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool numeric = false;
+        const pid_t pid = pid_t(entry.toInt(&numeric));
+        if (!numeric)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == parent)
+            return pid;
     }
+    return -1;
 }
 
 } // namespace
@@ -88,8 +98,9 @@ SoftwareModem::SoftwareModem()
 {
     const QString modem = findTool("iaxmodem");
     const QString strace = findTool("strace");
-    if (modem.isEmpty() || strace.isEmpty()) {
-        ADD_FAILURE() << "iaxmodem and strace are needed (scripts/install-deps.sh test installs them)";
+    const QString stdbuf = findTool("stdbuf");
+    if (modem.isEmpty() || strace.isEmpty() || stdbuf.isEmpty()) {
+        ADD_FAILURE() << "iaxmodem, strace and stdbuf are needed (scripts/install-deps.sh test installs them)";
         return;
     }
     if (!m_dir.isValid()) {
@@ -122,24 +133,26 @@ SoftwareModem::SoftwareModem()
                    .toUtf8());
     file.close();
 
+    // iaxmodem runs under strace from its start: a tracer that started its
+    // tracee needs no extra rights to follow it, also once it has given up
+    // root. Every byte shows as \xHH; the modem's own end of the
+    // pseudo-terminal is the descriptor it got from opening /dev/ptmx.
     // iaxmodem takes its configuration by a name below /etc/iaxmodem only.
-    m_modem.setWorkingDirectory(m_dir.path());
-    m_modem.start(modem, {QStringLiteral("../..") + QFileInfo(config).absoluteFilePath()});
+    // Its log goes to standard output, line by line only through stdbuf.
+    m_tracer.setWorkingDirectory(m_dir.path());
+    m_tracer.setStandardOutputFile(logPath());
+    m_tracer.start(strace, {"-f", "-e", "trace=open,openat,read,write", "-xx", "-s", "65536", "-o", tracePath(), "--",
+                            stdbuf, "-oL", modem, QStringLiteral("../..") + QFileInfo(config).absoluteFilePath()});
     QByteArray modemSays;
     // It says so just before it makes the link to its port.
-    if (!waitForError(m_modem, "Modem started", modemSays, 10000) ||
+    if (!waitForError(m_tracer, "Modem started", modemSays, 10000) ||
         !QTest::qWaitFor([this] { return QFileInfo::exists(devicePath()); }, 10000)) {
-        ADD_FAILURE() << "iaxmodem did not start: " << modemSays.toStdString();
+        ADD_FAILURE() << "iaxmodem did not start under strace: " << modemSays.toStdString();
         return;
     }
-
-    // Only the modem's own end of the pseudo-terminal (its /dev/ptmx
-    // descriptor) is recorded; every byte as \xHH.
-    m_watcher.start(strace, {"-f", "-e", "trace=read,write", "-P", "/dev/ptmx", "-xx", "-s", "65536", "-o", tracePath(),
-                             "-p", QString::number(m_modem.processId())});
-    QByteArray watcherSays;
-    if (!waitForError(m_watcher, "attached", watcherSays, 10000)) {
-        ADD_FAILURE() << "strace could not attach to iaxmodem: " << watcherSays.toStdString();
+    m_modemPid = childOf(pid_t(m_tracer.processId()));
+    if (m_modemPid <= 0) {
+        ADD_FAILURE() << "iaxmodem's process was not found";
         return;
     }
     m_running = true;
@@ -157,6 +170,37 @@ QString SoftwareModem::devicePath() const
     return QDir(m_dir.path()).filePath("ttyIAX");
 }
 
+QString SoftwareModem::logPath() const
+{
+    return QDir(m_dir.path()).filePath("modem.log");
+}
+
+QStringList SoftwareModem::actions() const
+{
+    QFile file(logPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // "[2026-01-01 10:00:00] Hanging Up"; the settings read at start and the
+    // pty set-up are not actions.
+    static const QRegularExpression stamped(QStringLiteral(R"re(^\[[^\]]*\] (.*)$)re"));
+    static const QRegularExpression setUp(QStringLiteral(R"re(^(Setting |Opened pty|Created .* symbolic link))re"));
+    QStringList lines;
+    for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QRegularExpressionMatch m = stamped.match(QString::fromUtf8(raw));
+        if (m.hasMatch() && !setUp.match(m.captured(1)).hasMatch())
+            lines.append(m.captured(1));
+    }
+    return lines;
+}
+
+bool SoftwareModem::bytesVisible() const
+{
+    QFile file(tracePath());
+    // Data strace could not read shows as an address: read(3, 0x7ffc..., 4095).
+    static const QRegularExpression hidden(QStringLiteral(R"re(\b(read|write)\(\d+, 0x[0-9a-f]+, \d+\)\s+= [1-9])re"));
+    return file.open(QIODevice::ReadOnly) && !hidden.match(QString::fromLatin1(file.readAll())).hasMatch();
+}
+
 QString SoftwareModem::tracePath() const
 {
     return QDir(m_dir.path()).filePath("trace");
@@ -164,9 +208,20 @@ QString SoftwareModem::tracePath() const
 
 void SoftwareModem::stop()
 {
-    // iaxmodem needs about two seconds to end; strace ends with it.
-    endByPid(m_modem, 10000);
-    endByPid(m_watcher, 10000);
+    // iaxmodem needs about two seconds to end on SIGTERM; strace, which
+    // ignores that signal while it runs a program, ends with it.
+    if (m_tracer.state() != QProcess::NotRunning) {
+        if (m_modemPid > 0)
+            ::kill(m_modemPid, SIGTERM);
+        if (!m_tracer.waitForFinished(10000)) {
+            ADD_FAILURE() << "iaxmodem did not end on SIGTERM";
+            if (m_modemPid > 0)
+                ::kill(m_modemPid, SIGKILL);
+            ::kill(pid_t(m_tracer.processId()), SIGKILL);
+            m_tracer.waitForFinished(10000);
+        }
+    }
+    m_modemPid = -1;
     m_running = false;
 }
 
@@ -175,20 +230,39 @@ QByteArray SoftwareModem::traced(const QByteArray& call) const
     QFile file(tracePath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    // "123 read(3, "\x41\x54", 4095) = 2", or the second half of a call
-    // that strace had to split: "123 <... read resumed>"\x41\x54", 4095) = 2".
-    static const QRegularExpression line(
-        QStringLiteral(R"re((\w+)(?:\(\d+, |\s+resumed>\s*)"((?:\\x[0-9a-f]{2})*)")re"));
+    // Lines such as
+    //   123 openat(AT_FDCWD, "\x2f\x64...", O_RDWR|O_NOCTTY) = 3
+    //   123 read(3, "\x41\x54", 4095) = 2
+    // or a call that strace had to split in two:
+    //   123 read(3,  <unfinished ...>
+    //   123 <... read resumed>"\x41\x54", 4095) = 2
+    static const QRegularExpression pidAndRest(QStringLiteral(R"re(^(\d+)\s+(.*)$)re"));
+    static const QRegularExpression resumed(QStringLiteral(R"re(^<\.\.\. \w+ resumed>\s*(.*)$)re"));
+    static const QRegularExpression callLine(
+        QStringLiteral(R"re(^(\w+)\(([^,]+), "((?:\\x[0-9a-f]{2})*)".*\)\s+=\s+(-?\d+))re"));
+    QHash<QString, QString> unfinished; // by pid
+    QString ptmx;                       // the modem's descriptor of its pty
     QByteArray bytes;
     for (const QByteArray& raw : file.readAll().split('\n')) {
-        const QString text = QString::fromLatin1(raw);
-        const QRegularExpressionMatch m = line.match(text);
-        if (!m.hasMatch())
+        const QRegularExpressionMatch line = pidAndRest.match(QString::fromLatin1(raw));
+        if (!line.hasMatch())
             continue;
-        if (m.captured(1).toLatin1() != call)
+        const QString pid = line.captured(1);
+        QString text = line.captured(2);
+        if (text.endsWith(QStringLiteral("<unfinished ...>"))) {
+            unfinished[pid] = text.chopped(int(qstrlen("<unfinished ...>")));
             continue;
-        const QString hex = m.captured(2).remove(QStringLiteral("\\x"));
-        bytes += QByteArray::fromHex(hex.toLatin1());
+        }
+        if (const QRegularExpressionMatch r = resumed.match(text); r.hasMatch())
+            text = unfinished.take(pid) + r.captured(1);
+        const QRegularExpressionMatch c = callLine.match(text);
+        if (!c.hasMatch())
+            continue;
+        const QByteArray data = QByteArray::fromHex(c.captured(3).remove(QStringLiteral("\\x")).toLatin1());
+        if (c.captured(1).startsWith(QStringLiteral("open")) && data == "/dev/ptmx")
+            ptmx = c.captured(4);
+        else if (c.captured(1).toLatin1() == call && !ptmx.isEmpty() && c.captured(2) == ptmx)
+            bytes += data;
     }
     return bytes;
 }
