@@ -36,6 +36,7 @@ public:
     {
         QByteArray data;
         QDeadlineTimer deadline;
+        qint64 remainingNs; // of the deadline when the write began
         bool ok;
     };
 
@@ -65,8 +66,9 @@ private:
         {}
         bool write(const QByteArray& data, QDeadlineTimer deadline) override
         {
+            const qint64 remainingNs = deadline.remainingTimeNSecs();
             const bool ok = m_failFirst-- > 0 ? false : m_real->write(data, deadline);
-            m_log.push_back({data, deadline, ok});
+            m_log.push_back({data, deadline, remainingNs, ok});
             return ok;
         }
 
@@ -357,14 +359,14 @@ TEST_F(DialerTest, AModemThatStopsTakingBytesIsADialErrorWithinOneDeadline)
     ASSERT_TRUE(m_pty.setSlaveOutputSuspended(true));
     m_dialer.InitString = "ATZ";
     m_prompter.expectMessage(MessageKind::Error, "Impossibile chiamare il numero");
-    const QDeadlineTimer atMost(std::chrono::seconds(3));
     EXPECT_EQ(dial(), "DIALERROR");
     m_prompter.verify();
     ASSERT_EQ(m_ports.writes.size(), 2u);
     EXPECT_FALSE(m_ports.writes[0].ok);
     EXPECT_FALSE(m_ports.writes[1].ok);
     EXPECT_EQ(m_ports.writes[0].deadline, m_ports.writes[1].deadline) << "one deadline for the whole write phase";
-    EXPECT_LE(m_ports.writes[0].deadline.deadline(), atMost.deadline());
+    EXPECT_GT(m_ports.writes[0].remainingNs, 0);
+    EXPECT_LE(m_ports.writes[0].remainingNs, qint64(3'000'000'000)) << "at most 3 s for the writes";
     EXPECT_TRUE(portIsFree());
     // What was stuck was thrown away, not sent once the modem takes bytes again.
     ASSERT_TRUE(m_pty.setSlaveOutputSuspended(false));
