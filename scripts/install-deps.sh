@@ -18,6 +18,9 @@ run_packages=(
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang-format clang-tidy
+    # A real AT modem on a pseudo-terminal for the serial port tests, and
+    # strace to see what it read.
+    iaxmodem strace
 )
 
 case "${1:-run}" in

@@ -5,6 +5,10 @@
 #include "serial_port.h"
 #include "telephony.h"
 
+#include <QDeadlineTimer>
+
+#include <chrono>
+
 namespace telvox {
 
 namespace {
@@ -47,6 +51,11 @@ Texts textsFor(TLanguage language, const QString& number, const QString& port)
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 const QByteArray kHangUp = QByteArrayLiteral("ATH0\r\n");
 
+// How long the initialisation and the dial command together, and then the
+// hang-up, may take to be written: a modem that stops taking bytes (flow
+// control, unplugged) must not freeze the window for longer.
+constexpr std::chrono::seconds kWriteTime{3};
+
 } // namespace
 
 TDialer::TDialer(Prompter& prompter, SerialPorts& ports, Telephony& telephony, QObject* parent)
@@ -78,20 +87,22 @@ void TDialer::dialDirect(QString& status)
         return;
     }
 
+    const QDeadlineTimer writePhase(kWriteTime);
     bool initWritten = true;
     if (!InitString.isEmpty())
-        initWritten = connection->write(InitString.toUtf8() + kLineEnd);
+        initWritten = connection->write(InitString.toUtf8() + kLineEnd, writePhase);
     // The dial command goes out even when the initialisation failed.
-    const bool dialWritten = connection->write(DialCommand.toUtf8() + NumberToDial.toUtf8() + kLineEnd);
+    const bool dialWritten = connection->write(DialCommand.toUtf8() + NumberToDial.toUtf8() + kLineEnd, writePhase);
 
     if (initWritten && dialWritten) {
         m_prompter.message(MessageKind::Information, texts.pickUp, MessageButtons::Ok);
-        connection->write(kHangUp); // its failure is not reported
+        connection->write(kHangUp, QDeadlineTimer(kWriteTime)); // its failure is not reported
         status = QStringLiteral("OK");
     } else {
         m_prompter.message(MessageKind::Error, texts.dialError, MessageButtons::Ok);
         status = QStringLiteral("DIALERROR");
     }
+    // Closing waits (briefly) for the modem's answer to the last command.
     connection.reset();
 }
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "posix_serial_connection.h"
 
-#include <QDeadlineTimer>
+#include <QByteArrayView>
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -10,17 +11,73 @@
 
 namespace telvox {
 
-PosixSerialConnection::PosixSerialConnection(int fd, std::optional<termios> previous, bool exclusive,
-                                             std::chrono::milliseconds writeTimeout,
-                                             std::chrono::milliseconds drainTimeout)
-    : m_fd(fd), m_previous(previous), m_exclusive(exclusive), m_writeTimeout(writeTimeout), m_drainTimeout(drainTimeout)
+namespace {
+
+bool isNumericFinalCode(QByteArrayView line)
+{
+    // ATV0: one digit ended by CR; 2 is RING, which ends nothing.
+    return line.size() == 1 && line[0] >= '0' && line[0] <= '9' && line[0] != '2';
+}
+
+// Whether a line the modem sent ends the command it answers: a final result
+// code in words (ATV1, ended by CR LF) or as a number.
+bool isFinalCode(QByteArrayView line)
+{
+    static constexpr QByteArrayView kFinal[] = {"OK",           "ERROR",     "NO CARRIER", "BUSY",       "NO DIALTONE",
+                                                "NO DIAL TONE", "NO ANSWER", "DELAYED",    "BLACKLISTED"};
+    return std::find(std::begin(kFinal), std::end(kFinal), line) != std::end(kFinal) || line.startsWith("CONNECT") ||
+           isNumericFinalCode(line);
+}
+
+// Looks at the complete lines in `pending` and drops them; true when one of
+// them is a final result code. A worded code counts only once its LF is
+// there too, so that no part of the answer arrives after the wait.
+bool takeLinesUntilFinal(QByteArray& pending)
+{
+    qsizetype sinceAny = 0; // after the last CR or LF
+    qsizetype sinceLf = 0;  // after the last LF
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        if (pending[i] == '\r') {
+            if (isNumericFinalCode(QByteArrayView(pending).sliced(sinceAny, i - sinceAny)))
+                return true;
+            sinceAny = i + 1;
+        } else if (pending[i] == '\n') {
+            if (isFinalCode(QByteArrayView(pending).sliced(sinceLf, i - sinceLf).trimmed()))
+                return true;
+            sinceAny = sinceLf = i + 1;
+        }
+    }
+    pending.remove(0, sinceLf);
+    return false;
+}
+
+} // namespace
+
+PosixSerialConnection::PosixSerialConnection(int fd, const termios& previous, bool exclusive,
+                                             std::chrono::milliseconds drainTimeout,
+                                             std::chrono::milliseconds answerTimeout)
+    : m_fd(fd), m_previous(previous), m_exclusive(exclusive), m_drainTimeout(drainTimeout),
+      m_answerTimeout(answerTimeout)
 {}
 
 PosixSerialConnection::~PosixSerialConnection()
 {
-    drain();
-    if (m_previous)
-        ::tcsetattr(m_fd, TCSANOW, &*m_previous);
+    switch (m_lastWrite) {
+    case LastWrite::Succeeded:
+        if (drain())
+            awaitAnswer();
+        break;
+    case LastWrite::Failed:
+        // What is still queued cannot go out in time: it must not reach the
+        // modem later as half a command either.
+        ::tcflush(m_fd, TCOFLUSH);
+        break;
+    case LastWrite::None:
+        break;
+    }
+    // The modem's answers are not left behind for the port's next user.
+    ::tcflush(m_fd, TCIFLUSH);
+    ::tcsetattr(m_fd, TCSANOW, &m_previous);
     // The exclusive flag belongs to the terminal, not to our descriptor: it
     // would outlive us while anyone else has the device open.
     if (m_exclusive)
@@ -28,12 +85,16 @@ PosixSerialConnection::~PosixSerialConnection()
     ::close(m_fd); // also releases the flock
 }
 
-bool PosixSerialConnection::write(const QByteArray& data)
+bool PosixSerialConnection::write(const QByteArray& data, QDeadlineTimer deadline)
 {
+    // Whatever the modem said so far answers earlier commands; from here on
+    // the input holds the answer to this one.
+    ::tcflush(m_fd, TCIFLUSH);
+    m_lastWrite = LastWrite::Failed;
+
     // The descriptor is non-blocking: a modem that stops taking bytes (flow
-    // control, unplugged) makes the write fail after the timeout instead of
+    // control, unplugged) makes the write fail at the deadline instead of
     // freezing the program.
-    QDeadlineTimer deadline(m_writeTimeout);
     const char* next = data.constData();
     qsizetype left = data.size();
     while (left > 0) {
@@ -56,26 +117,53 @@ bool PosixSerialConnection::write(const QByteArray& data)
         if (ready <= 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)))
             return false;
     }
+    m_lastWrite = LastWrite::Succeeded;
     return true;
 }
 
-void PosixSerialConnection::drain()
+bool PosixSerialConnection::drain()
 {
     // Wait until the driver has sent what we wrote (the hang-up command must
     // really leave), but never longer than the drain timeout: then the rest
     // is thrown away so that close() cannot hang on it.
-    if (!m_previous)
-        return;
     QDeadlineTimer deadline(m_drainTimeout);
     for (;;) {
         int pending = 0;
         if (::ioctl(m_fd, TIOCOUTQ, &pending) != 0 || pending <= 0)
-            return;
+            return true;
         if (deadline.hasExpired()) {
             ::tcflush(m_fd, TCOFLUSH);
-            return;
+            return false;
         }
         ::poll(nullptr, 0, 10);
+    }
+}
+
+void PosixSerialConnection::awaitAnswer()
+{
+    // Reads what the modem sends until its final result code to the last
+    // command, the answer timeout, or a line that is gone.
+    QDeadlineTimer deadline(m_answerTimeout);
+    QByteArray pending;
+    char buffer[256];
+    for (;;) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            pending.append(buffer, n);
+            if (takeLinesUntilFinal(pending))
+                return;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || deadline.hasExpired())
+            return;
+        pollfd p{m_fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, int(deadline.remainingTime()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || !(p.revents & POLLIN))
+            return;
     }
 }
 

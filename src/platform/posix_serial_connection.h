@@ -4,34 +4,41 @@
 #include "serial_port.h"
 
 #include <chrono>
-#include <optional>
 
 #include <termios.h>
 
 namespace telvox {
 
-// One port opened and held by PosixSerialPorts. Owns the descriptor: the
-// destructor drains the output (within the drain timeout), restores the line
-// settings found at open, gives up the exclusive hold and closes.
+// One terminal port opened and held by PosixSerialPorts. Owns the
+// descriptor. The destructor lets the modem finish before the port is given
+// back: it drains the output (within the drain timeout), waits for the
+// modem's final result code to the last command (within the answer timeout),
+// then restores the line settings found at open, gives up the exclusive hold
+// and closes. Restoring earlier would switch echo back on while the modem is
+// still answering, and the modem would read its own answer as a command.
 class PosixSerialConnection : public SerialConnection
 {
 public:
-    PosixSerialConnection(int fd, std::optional<termios> previous, bool exclusive,
-                          std::chrono::milliseconds writeTimeout, std::chrono::milliseconds drainTimeout);
+    PosixSerialConnection(int fd, const termios& previous, bool exclusive, std::chrono::milliseconds drainTimeout,
+                          std::chrono::milliseconds answerTimeout);
     ~PosixSerialConnection() override;
     PosixSerialConnection(const PosixSerialConnection&) = delete;
     PosixSerialConnection& operator=(const PosixSerialConnection&) = delete;
 
-    bool write(const QByteArray& data) override;
+    bool write(const QByteArray& data, QDeadlineTimer deadline) override;
 
 private:
-    void drain();
+    enum class LastWrite { None, Succeeded, Failed };
+
+    bool drain();
+    void awaitAnswer();
 
     int m_fd;
-    std::optional<termios> m_previous; // none when the device is not a terminal
-    bool m_exclusive;                  // TIOCEXCL set by us, to be cleared at close
-    std::chrono::milliseconds m_writeTimeout;
+    termios m_previous;
+    bool m_exclusive; // TIOCEXCL set by us, to be cleared at close
     std::chrono::milliseconds m_drainTimeout;
+    std::chrono::milliseconds m_answerTimeout;
+    LastWrite m_lastWrite = LastWrite::None;
 };
 
 } // namespace telvox

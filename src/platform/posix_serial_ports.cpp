@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace telvox {
@@ -40,8 +41,8 @@ bool heldExclusively(int fd)
 
 } // namespace
 
-PosixSerialPorts::PosixSerialPorts(std::chrono::milliseconds writeTimeout, std::chrono::milliseconds drainTimeout)
-    : m_writeTimeout(writeTimeout), m_drainTimeout(drainTimeout)
+PosixSerialPorts::PosixSerialPorts(std::chrono::milliseconds drainTimeout, std::chrono::milliseconds answerTimeout)
+    : m_drainTimeout(drainTimeout), m_answerTimeout(answerTimeout)
 {}
 
 std::unique_ptr<SerialConnection> PosixSerialPorts::open(int comIndex)
@@ -53,9 +54,19 @@ std::unique_ptr<SerialConnection> PosixSerialPorts::open(int comIndex)
 
 std::unique_ptr<SerialConnection> PosixSerialPorts::openDevice(const QString& path)
 {
-    // Write-only and without waiting for carrier (O_NONBLOCK); never become
-    // the port's controlling terminal.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    // Only a terminal is a port. Anything else is refused before it is even
+    // opened: a file mapped as a port by mistake is never written, and a
+    // FIFO or socket is never connected to.
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info
+    {};
+    if (::stat(name.constData(), &info) != 0 || !S_ISCHR(info.st_mode))
+        return nullptr;
+
+    // Read-write, so that the modem's answer to the last command can be
+    // awaited at close; without waiting for carrier (O_NONBLOCK); never
+    // become the port's controlling terminal.
+    const int fd = ::open(name.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     const auto refuse = [fd]() -> std::unique_ptr<SerialConnection> {
@@ -63,15 +74,14 @@ std::unique_ptr<SerialConnection> PosixSerialPorts::openDevice(const QString& pa
         return nullptr;
     };
 
-    // Another program (or another Telvox) holding the port keeps it.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    // A character device without line settings (/dev/null, /dev/zero, ...)
+    // is not a terminal either.
+    termios previous{};
+    if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode) || ::tcgetattr(fd, &previous) != 0)
         return refuse();
 
-    termios previous{};
-    if (::tcgetattr(fd, &previous) != 0)
-        return std::make_unique<PosixSerialConnection>(fd, std::nullopt, false, m_writeTimeout, m_drainTimeout);
-
-    if (heldExclusively(fd))
+    // Another program (or another Telvox) holding the port keeps it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || heldExclusively(fd))
         return refuse();
     const bool exclusive = ::ioctl(fd, TIOCEXCL) == 0;
     const termios raw = rawOutput(previous);
@@ -80,7 +90,7 @@ std::unique_ptr<SerialConnection> PosixSerialPorts::openDevice(const QString& pa
             ::ioctl(fd, TIOCNXCL);
         return refuse();
     }
-    return std::make_unique<PosixSerialConnection>(fd, previous, exclusive, m_writeTimeout, m_drainTimeout);
+    return std::make_unique<PosixSerialConnection>(fd, previous, exclusive, m_drainTimeout, m_answerTimeout);
 }
 
 } // namespace telvox

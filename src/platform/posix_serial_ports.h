@@ -10,29 +10,32 @@
 namespace telvox {
 
 // The serial ports COM1..COM4 as POSIX terminal devices, named by
-// SettingsStore::serialDevicePath(). A port is opened write-only without
-// waiting for carrier and held exclusively (TIOCEXCL and a flock). Its speed,
-// character size, parity and flow control are never touched; only output
-// processing, echo, canonical input and the input translations are switched
-// off while it is held, so the modem receives the bytes exactly as written.
-// The previous line settings come back when the connection is destroyed.
+// SettingsStore::serialDevicePath(). Only a terminal device counts as a port
+// (a regular file, FIFO, socket or /dev/null is refused unopened or
+// unwritten). A port is opened read-write without waiting for carrier and
+// held exclusively (TIOCEXCL and a flock). Its speed, character size, parity
+// and flow control are never touched; only output processing, echo,
+// canonical input and the input translations are switched off while it is
+// held, so the modem receives the bytes exactly as written and its answers
+// are not echoed back to it. The previous line settings come back when the
+// connection is destroyed, once the modem has answered the last command.
 class PosixSerialPorts : public SerialPorts
 {
 public:
-    // writeTimeout bounds every write, drainTimeout the wait for the output to
-    // leave before close.
-    explicit PosixSerialPorts(std::chrono::milliseconds writeTimeout = std::chrono::seconds(5),
-                              std::chrono::milliseconds drainTimeout = std::chrono::seconds(3));
+    // drainTimeout bounds the wait for the output to leave before close,
+    // answerTimeout the wait for the modem's answer to the last command.
+    explicit PosixSerialPorts(std::chrono::milliseconds drainTimeout = std::chrono::seconds(3),
+                              std::chrono::milliseconds answerTimeout = std::chrono::seconds(1));
 
     std::unique_ptr<SerialConnection> open(int comIndex) override;
 
-    // Opens a device by its path; null when it cannot be opened or is held
-    // by someone else.
+    // Opens a device by its path; null when it cannot be opened, is not a
+    // terminal or is held by someone else.
     std::unique_ptr<SerialConnection> openDevice(const QString& path);
 
 private:
-    std::chrono::milliseconds m_writeTimeout;
     std::chrono::milliseconds m_drainTimeout;
+    std::chrono::milliseconds m_answerTimeout;
 };
 
 } // namespace telvox

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 
 #include <memory>
 
@@ -13,8 +14,9 @@ class SerialConnection
 public:
     virtual ~SerialConnection() = default;
 
-    // Writes all of data within a bounded time; false when that failed.
-    virtual bool write(const QByteArray& data) = 0;
+    // Writes all of data before the deadline; false when that failed. Several
+    // writes may share one deadline.
+    virtual bool write(const QByteArray& data, QDeadlineTimer deadline) = 0;
 };
 
 // Opens the ports "COM1".."COM4" (index 0..3).
@@ -23,7 +25,8 @@ class SerialPorts
 public:
     virtual ~SerialPorts() = default;
 
-    // Null when the port cannot be opened (missing, or held by someone else).
+    // Null when the port cannot be opened (missing, not a terminal, or held
+    // by someone else).
     virtual std::unique_ptr<SerialConnection> open(int comIndex) = 0;
 };
 

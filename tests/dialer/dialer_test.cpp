@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QFile>
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <vector>
@@ -29,6 +35,8 @@ public:
     struct Write
     {
         QByteArray data;
+        QDeadlineTimer deadline;
+        qint64 remainingNs; // of the deadline when the write began
         bool ok;
     };
 
@@ -56,10 +64,11 @@ private:
         Connection(std::unique_ptr<SerialConnection> real, std::vector<Write>& log, int failFirst)
             : m_real(std::move(real)), m_log(log), m_failFirst(failFirst)
         {}
-        bool write(const QByteArray& data) override
+        bool write(const QByteArray& data, QDeadlineTimer deadline) override
         {
-            const bool ok = m_failFirst-- > 0 ? false : m_real->write(data);
-            m_log.push_back({data, ok});
+            const qint64 remainingNs = deadline.remainingTimeNSecs();
+            const bool ok = m_failFirst-- > 0 ? false : m_real->write(data, deadline);
+            m_log.push_back({data, deadline, remainingNs, ok});
             return ok;
         }
 
@@ -113,7 +122,9 @@ protected:
     test::TempXdg m_xdg;
     test::PseudoTerminal m_pty;
     ScriptedPrompter m_prompter;
-    PosixSerialPorts m_realPorts;
+    // Nobody answers on the pseudo-terminal: the port waits only briefly for
+    // the modem's answer before it closes.
+    PosixSerialPorts m_realPorts{std::chrono::seconds(3), std::chrono::milliseconds(100)};
     RecordingPorts m_ports{m_realPorts};
     FixedTelephony m_telephony;
     TDialer m_dialer{m_prompter, m_ports, m_telephony};
@@ -295,6 +306,71 @@ TEST_F(DialerTest, EitherFailedWriteAloneIsADialError)
     m_prompter.verify();
     EXPECT_EQ(m_pty.readAll(), "");
     EXPECT_TRUE(portIsFree());
+}
+
+TEST_F(DialerTest, OnlyATerminalIsAPortAndNothingElseIsWritten)
+{
+    const QString folder = m_xdg.path();
+    const QByteArray notes = "Appunti\r\nda non perdere\r\n";
+    {
+        QFile file(folder + "/notes.txt");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(notes);
+    }
+    const QByteArray fifo = QFile::encodeName(folder + "/fifo");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    // Someone reads the FIFO, so that a write to it would succeed.
+    const int fifoReader = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fifoReader, 0);
+    const int socketFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(socketFd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketPath = QFile::encodeName(folder + "/socket");
+    ASSERT_LT(size_t(socketPath.size()), sizeof address.sun_path);
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(socketFd, 1), 0);
+
+    const QString devices[] = {folder + "/notes.txt", folder,      folder + "/fifo",
+                               folder + "/socket",    "/dev/null", "/dev/zero"};
+    m_dialer.ComPort = dpCOM2;
+    m_dialer.InitString = "ATZ";
+    for (const QString& device : devices) {
+        SCOPED_TRACE(device.toStdString());
+        test::mapComDevice(1, device);
+        m_prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM2");
+        EXPECT_EQ(dial(), "COMOPENERROR");
+        m_prompter.verify();
+    }
+    QFile file(folder + "/notes.txt");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), notes.toStdString());
+    char byte = 0;
+    EXPECT_LE(::read(fifoReader, &byte, 1), 0) << "something was written into the FIFO";
+    ::close(fifoReader);
+    ::close(socketFd);
+}
+
+TEST_F(DialerTest, AModemThatStopsTakingBytesIsADialErrorWithinOneDeadline)
+{
+    // The modem has sent XOFF: not a byte of the initialisation or the dial
+    // command gets through, and both writes share one deadline.
+    ASSERT_TRUE(m_pty.setSlaveOutputSuspended(true));
+    m_dialer.InitString = "ATZ";
+    m_prompter.expectMessage(MessageKind::Error, "Impossibile chiamare il numero");
+    EXPECT_EQ(dial(), "DIALERROR");
+    m_prompter.verify();
+    ASSERT_EQ(m_ports.writes.size(), 2u);
+    EXPECT_FALSE(m_ports.writes[0].ok);
+    EXPECT_FALSE(m_ports.writes[1].ok);
+    EXPECT_EQ(m_ports.writes[0].deadline, m_ports.writes[1].deadline) << "one deadline for the whole write phase";
+    EXPECT_GT(m_ports.writes[0].remainingNs, 0);
+    EXPECT_LE(m_ports.writes[0].remainingNs, qint64(3'000'000'000)) << "at most 3 s for the writes";
+    EXPECT_TRUE(portIsFree());
+    // What was stuck was thrown away, not sent once the modem takes bytes again.
+    ASSERT_TRUE(m_pty.setSlaveOutputSuspended(false));
+    EXPECT_EQ(m_pty.readAll(), "");
 }
 
 TEST_F(DialerTest, ThePortKeepsItsLineSettingsAndGetsTheBytesUntranslated)

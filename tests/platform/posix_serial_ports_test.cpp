@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -20,6 +22,11 @@ bool sameTermios(const termios& a, const termios& b)
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
            cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b) &&
            std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+QDeadlineTimer soon()
+{
+    return QDeadlineTimer(300ms);
 }
 
 class PosixSerialPortsTest : public ::testing::Test
@@ -43,8 +50,8 @@ TEST_F(PosixSerialPortsTest, BytesArriveExactlyAsWritten)
     ASSERT_TRUE(m_pty.slaveTermios().c_oflag & ONLCR);
     auto port = m_ports.open(0);
     ASSERT_TRUE(port);
-    EXPECT_TRUE(port->write("ATZ\r\n"));
-    EXPECT_TRUE(port->write(QByteArray("\x00\x11\x13\x7f\n", 5)));
+    EXPECT_TRUE(port->write("ATZ\r\n", soon()));
+    EXPECT_TRUE(port->write(QByteArray("\x00\x11\x13\x7f\n", 5), soon()));
     EXPECT_EQ(m_pty.read(10), QByteArray("ATZ\r\n\x00\x11\x13\x7f\n", 10));
 }
 
@@ -67,6 +74,40 @@ TEST_F(PosixSerialPortsTest, LineSettingsAreKeptWhileHeldAndRestoredAtClose)
         EXPECT_EQ(held.c_iflag & (IXON | IXOFF), before.c_iflag & (IXON | IXOFF));
     }
     EXPECT_TRUE(sameTermios(m_pty.slaveTermios(), before));
+}
+
+TEST_F(PosixSerialPortsTest, TheSettingsComeBackOnlyOnceTheModemHasAnsweredSoNothingIsEchoedToIt)
+{
+    const termios before = m_pty.slaveTermios();
+    ASSERT_TRUE(before.c_lflag & ECHO);
+    struct Case
+    {
+        QByteArray answer; // as a modem with echo on sends it
+    };
+    const Case cases[] = {
+        {"ATH0\r\n\r\nOK\r\n"},
+        {"ATH0\r\n\r\nERROR\r\n"},
+        {"ATH0\r\n\r\nNO CARRIER\r\n"},
+        {"ATH0\r\n\r\nBUSY\r\n"},
+        {"ATH0\r\n\r\nNO DIALTONE\r\n"},
+        {"ATH0\r\n\r\nNO ANSWER\r\n"},
+        {"ATH0\r\n\r\nCONNECT 33600\r\n"},
+        {"ATH0\r0\r"},
+    };
+    // Long enough that only the answer can end the wait.
+    PosixSerialPorts ports{300ms, 60s};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        auto port = ports.open(0);
+        ASSERT_TRUE(port);
+        ASSERT_TRUE(port->write("ATH0\r\n", soon()));
+        auto closing = std::async(std::launch::async, [&port] { port.reset(); });
+        EXPECT_EQ(m_pty.read(6), "ATH0\r\n");
+        ASSERT_EQ(::write(m_pty.masterFd(), c.answer.constData(), size_t(c.answer.size())), c.answer.size());
+        ASSERT_EQ(closing.wait_for(30s), std::future_status::ready) << "the answer did not end the wait";
+        EXPECT_EQ(m_pty.readAll(), "") << "the answer came back to the modem";
+        EXPECT_TRUE(sameTermios(m_pty.slaveTermios(), before));
+    }
 }
 
 TEST_F(PosixSerialPortsTest, APortHeldElsewhereDoesNotOpen)
@@ -107,7 +148,7 @@ TEST_F(PosixSerialPortsTest, AWriteFailsWhenTheOtherEndIsGone)
     auto port = m_ports.open(0);
     ASSERT_TRUE(port);
     m_pty.closeMaster();
-    EXPECT_FALSE(port->write("ATDT123\r\n"));
+    EXPECT_FALSE(port->write("ATDT123\r\n", soon()));
 }
 
 TEST_F(PosixSerialPortsTest, AWriteThatCannotFinishFailsInBoundedTimeAndCloseDoesNotHang)
@@ -116,7 +157,7 @@ TEST_F(PosixSerialPortsTest, AWriteThatCannotFinishFailsInBoundedTimeAndCloseDoe
     // must give up after its timeout instead of blocking for ever.
     auto port = m_ports.open(0);
     ASSERT_TRUE(port);
-    EXPECT_FALSE(port->write(QByteArray(4 * 1024 * 1024, 'A')));
+    EXPECT_FALSE(port->write(QByteArray(4 * 1024 * 1024, 'A'), soon()));
     port.reset();
     EXPECT_TRUE(m_ports.open(0));
 }

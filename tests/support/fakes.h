@@ -35,7 +35,7 @@ private:
     {
     public:
         explicit Connection(RecordingSerialPorts& owner) : m_owner(owner) {}
-        bool write(const QByteArray& data) override
+        bool write(const QByteArray& data, QDeadlineTimer) override
         {
             m_owner.written += data;
             return true;

@@ -127,6 +127,11 @@ bool PseudoTerminal::setSlaveSpeedAndFlow(speed_t speed, bool rtsCts)
     return setSlaveTermios(t);
 }
 
+bool PseudoTerminal::setSlaveOutputSuspended(bool suspended)
+{
+    return m_slave >= 0 && ::tcflow(m_slave, suspended ? TCOOFF : TCOON) == 0;
+}
+
 bool PseudoTerminal::setSlaveExclusive(bool exclusive)
 {
     return m_slave >= 0 && ::ioctl(m_slave, exclusive ? TIOCEXCL : TIOCNXCL) == 0;

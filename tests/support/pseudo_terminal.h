@@ -23,6 +23,8 @@ public:
 
     bool isValid() const { return m_master >= 0 && m_slave >= 0; }
     QString slavePath() const { return m_slavePath; }
+    // The master, for a test that answers as the modem would.
+    int masterFd() const { return m_master; }
 
     // Reads from the master until at least `atLeast` bytes arrived or the
     // timeout passed, then whatever else is already there.
@@ -39,6 +41,9 @@ public:
     bool setSlaveTermios(const termios& settings);
     // Sets speed (e.g. B2400) and hardware flow control on the slave.
     bool setSlaveSpeedAndFlow(speed_t speed, bool rtsCts);
+    // Suspends the slave's output (as a modem's XOFF does: nothing written to
+    // the port gets through) or resumes it.
+    bool setSlaveOutputSuspended(bool suspended);
     // Marks the slave exclusive (TIOCEXCL), as another program holding it would.
     bool setSlaveExclusive(bool exclusive);
 
