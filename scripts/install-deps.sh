@@ -18,6 +18,9 @@ run_packages=(
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang-format clang-tidy
+    # The test of the real program under a window manager: openbox, and
+    # xdotool to click; Xvfb and xwininfo/xprop come with the run set.
+    openbox xdotool
 )
 
 case "${1:-run}" in
