@@ -228,6 +228,8 @@ void TFormMain::RubricaClick()
     m_formRubrica->activateWindow();
     // Dock it at once rather than at the next placement of the dial pad.
     FormConstrainedResize();
+    if (outerGeometry(m_formRubrica) == m_bookTarget)
+        m_bookRedocks = 0; // already in place: nothing to wait for
 }
 
 void TFormMain::BTN_ChiamaClick()
