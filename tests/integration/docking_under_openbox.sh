@@ -6,11 +6,15 @@
 # pad pinned to the top right corner, the phone book docked right below it
 # as a column of its width, from the first opening on.
 #
-# usage: docking_under_openbox.sh /path/to/telvox
+# With "none" as second argument, the same runs on a bare X server without a
+# window manager, where the outer geometry is the client area.
+#
+# usage: docking_under_openbox.sh /path/to/telvox [openbox|none]
 set -Eeuo pipefail
 
-exe=${1:?usage: $0 /path/to/telvox}
-for tool in Xvfb openbox xdotool xwininfo xprop; do
+exe=${1:?usage: $0 /path/to/telvox [openbox|none]}
+wm=${2:-openbox}
+for tool in Xvfb xdotool xwininfo xprop $([ "$wm" = openbox ] && echo openbox); do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh test installs it)" >&2; exit 1; }
 done
 
@@ -60,10 +64,12 @@ xvfb_pid=$!
 wait_for "Xvfb" test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n 1 "$work/display")
 
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-wait_for "openbox" wm_running || fail "openbox did not take over the display"
+if [ "$wm" = openbox ]; then
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+    wait_for "openbox" wm_running || fail "openbox did not take over the display"
+fi
 
 "$exe" >"$work/telvox.log" 2>&1 &
 app_pid=$!
@@ -96,10 +102,14 @@ pad_in_corner() {
 }
 wait_for "dial pad placement" pad_in_corner ||
     fail "dial pad frame at ${px},${py} ${pw}x${ph}; want its top at 1 and its right edge at ${screen_w}"
-# The frame is the window manager's: a client area of the same size would
-# mean there is none and the test would prove nothing.
+# Under openbox the frame is the window manager's: a client area of the same
+# size would mean there is none and the test would prove nothing.
 read -r _ _ cw ch < <(xdotool getwindowgeometry "$pad" | awk '/Geometry:/ {split($2, s, "x"); print 0, 0, s[1], s[2]}')
-[ "$ph" -gt "$ch" ] || fail "the dial pad has no window manager frame (outer ${pw}x${ph}, client ${cw}x${ch})"
+if [ "$wm" = openbox ]; then
+    [ "$ph" -gt "$ch" ] || fail "the dial pad has no window manager frame (outer ${pw}x${ph}, client ${cw}x${ch})"
+else
+    [ "$pw $ph" = "$cw $ch" ] || fail "a frame without a window manager (outer ${pw}x${ph}, client ${cw}x${ch})"
+fi
 
 # A real click on the book button (client position 104,58, 25 x 25).
 xdotool mousemove --window "$pad" 116 70 click 1
