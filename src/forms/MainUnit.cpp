@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -45,7 +46,39 @@ QToolButton* imageButton(QWidget* parent, const char* name, int left, const QIco
     button->setAutoRaise(true);
     button->setFocusPolicy(Qt::NoFocus);
     button->setToolTip(tip);
+    // A picture has no text a screen reader could speak: the hint names it.
+    button->setAccessibleName(tip);
     return button;
+}
+
+// The frame a window manager put around a window; none until it has framed it.
+QMargins frameMargins(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+// A window's outer geometry, frame included, as the window system knows it
+// now. QWidget::frameGeometry() may still lack a frame that the window
+// manager added since the widget last heard of it.
+QRect outerGeometry(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle ? handle->frameGeometry() : window->frameGeometry();
+}
+
+// Moves a window so that its outer top left corner is at `outer`, by placing
+// its client area inside the frame it has now (QWidget::move would subtract
+// the frame it had before the window manager framed it).
+void moveOuterTo(QWidget* window, QPoint outer)
+{
+    QWindow* handle = window->windowHandle();
+    if (!handle) {
+        window->move(outer);
+        return;
+    }
+    const QMargins frame = handle->frameMargins();
+    handle->setPosition(outer + QPoint(frame.left(), frame.top()));
 }
 
 bool noModifier(const QKeyEvent* event)
@@ -146,6 +179,8 @@ void TFormMain::setWindows(TFormSetup* formSetup, TFormRubrica* formRubrica)
 {
     m_formSetup = formSetup;
     m_formRubrica = formRubrica;
+    if (m_formRubrica)
+        m_formRubrica->installEventFilter(this);
 }
 
 void TFormMain::BClick(int digit)
@@ -187,11 +222,14 @@ void TFormMain::RubricaClick()
         m_formRubrica->hide();
         return;
     }
+    m_bookRedocks = 3;
     m_formRubrica->show();
     m_formRubrica->raise();
     m_formRubrica->activateWindow();
     // Dock it at once rather than at the next placement of the dial pad.
     FormConstrainedResize();
+    if (outerGeometry(m_formRubrica) == m_bookTarget)
+        m_bookRedocks = 0; // already in place: nothing to wait for
 }
 
 void TFormMain::BTN_ChiamaClick()
@@ -290,6 +328,19 @@ bool TFormMain::handleWindowKey(QKeyEvent* event, QWidget* focused)
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == windowHandle() || (m_formRubrica && watched == m_formRubrica->windowHandle())) {
+        // A window manager frames a window before it is first exposed.
+        if (event->type() == QEvent::Expose)
+            placeAgainWhenFramed();
+        return false;
+    }
+    if (m_formRubrica && watched == m_formRubrica) {
+        if (event->type() == QEvent::Show && m_formRubrica->windowHandle())
+            m_formRubrica->windowHandle()->installEventFilter(this);
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+            dockAgainWhenMisplaced();
+        return false;
+    }
     if (event->type() == QEvent::KeyPress)
         return handleWindowKey(static_cast<QKeyEvent*>(event), qobject_cast<QWidget*>(watched));
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
@@ -321,15 +372,20 @@ void TFormMain::FormConstrainedResize()
     const QScreen* s = screen();
     if (!s)
         return;
+    // The outer (frame) geometry is what is pinned; until the window manager
+    // has framed the window it equals the client area, and the placement is
+    // done again once the frame is known (see moveEvent and eventFilter).
+    m_padFrame = frameMargins(this);
     const QRect area = s->geometry();
-    const QPoint target(area.x() + area.width() - frameGeometry().width(), area.y() + 1);
+    const QRect outer = outerGeometry(this);
+    const QPoint target(area.x() + area.width() - outer.width(), area.y() + 1);
 
     m_placing = true;
     const auto done = qScopeGuard([this] { m_placing = false; });
-    if (frameGeometry().topLeft() != target) {
+    if (outer.topLeft() != target) {
         m_requestedPos = target;
         m_awaitingMove = true;
-        move(target);
+        moveOuterTo(this, target);
     }
     dockPhoneBook();
 }
@@ -338,16 +394,51 @@ void TFormMain::dockPhoneBook()
 {
     if (!m_formRubrica || m_formRubrica->FirstActivation)
         return;
+    // Outer edge to outer edge: the phone book's frame starts where the dial
+    // pad's frame ends. The frame the phone book gets around its client area
+    // is known only once the window manager has framed it; the docking is
+    // done again when it changes.
+    m_bookFrame = frameMargins(m_formRubrica);
     const QRect area = screen()->geometry();
-    const QRect pad = frameGeometry();
-    const QRect book = m_formRubrica->frameGeometry();
-    const QSize frameExtra = book.size() - m_formRubrica->size();
+    const QRect pad = outerGeometry(this);
+    const QSize frameExtra(m_bookFrame.left() + m_bookFrame.right(), m_bookFrame.top() + m_bookFrame.bottom());
     const QSize wanted(pad.width() - frameExtra.width(), area.height() - pad.height() - 25 - frameExtra.height());
-    const QPoint where(area.x() + area.width() - pad.width(), area.y() + pad.height());
+    const QPoint where(area.x() + area.width() - pad.width(), pad.bottom() + 1);
+    m_bookTarget = QRect(where, QSize(pad.width(), area.height() - pad.height() - 25));
     if (m_formRubrica->size() != wanted)
         m_formRubrica->resize(wanted);
-    if (m_formRubrica->frameGeometry().topLeft() != where)
-        m_formRubrica->move(where);
+    if (outerGeometry(m_formRubrica).topLeft() != where)
+        moveOuterTo(m_formRubrica, where);
+}
+
+void TFormMain::placeAgainWhenFramed()
+{
+    if (m_placing)
+        return;
+    const bool padFrameChanged = frameMargins(this) != m_padFrame;
+    const bool bookFrameChanged = m_formRubrica && !m_formRubrica->FirstActivation && m_formRubrica->isVisible() &&
+                                  frameMargins(m_formRubrica) != m_bookFrame;
+    if (padFrameChanged || bookFrameChanged)
+        FormConstrainedResize();
+}
+
+void TFormMain::dockAgainWhenMisplaced()
+{
+    if (m_placing || !m_formRubrica || m_formRubrica->FirstActivation || !m_formRubrica->isVisible())
+        return;
+    if (outerGeometry(m_formRubrica) == m_bookTarget) {
+        m_bookRedocks = 0; // docked: from now on the user may move it freely
+        return;
+    }
+    // Right after it is shown, the window manager may still apply the
+    // geometry the window was mapped with after our docking request; dock it
+    // again a few times, never forever.
+    if (m_bookRedocks > 0) {
+        --m_bookRedocks;
+        FormConstrainedResize();
+        return;
+    }
+    placeAgainWhenFramed();
 }
 
 void TFormMain::showEvent(QShowEvent* event)
@@ -355,6 +446,8 @@ void TFormMain::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_shownOnce)
         return;
+    if (QWindow* window = windowHandle())
+        window->installEventFilter(this);
     // Centred the first time; the placement rule takes over right after.
     CenterOnScreen(this);
     m_shownOnce = true;
@@ -366,8 +459,11 @@ void TFormMain::moveEvent(QMoveEvent* event)
     QWidget::moveEvent(event);
     if (m_awaitingMove) {
         // The window manager's answer to our own request: accept where it put
-        // the window, so a manager that keeps it elsewhere causes no loop.
+        // the window, so a manager that keeps it elsewhere causes no loop;
+        // unless the frame became known meanwhile, so the request was
+        // computed for a window without one.
         m_awaitingMove = false;
+        placeAgainWhenFramed();
         return;
     }
     if (!m_placing)

@@ -3,7 +3,9 @@
 
 #include "services.h"
 
+#include <QMargins>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -67,6 +69,8 @@ private:
     bool FormKeyPress(const QString& text);
     bool handleWindowKey(QKeyEvent* event, QWidget* focused);
     void dockPhoneBook();
+    void placeAgainWhenFramed();
+    void dockAgainWhenMisplaced();
     bool FormClose();
     void buildControls();
 
@@ -80,6 +84,14 @@ private:
     // manager has answered that request yet (it may keep the window elsewhere).
     QPoint m_requestedPos;
     bool m_awaitingMove = false;
+    // The frames (window manager decorations) the last placement and docking
+    // were computed with.
+    QMargins m_padFrame;
+    QMargins m_bookFrame;
+    // Where the last docking put the phone book's frame, and how many more
+    // times it is docked again when the window system puts it elsewhere.
+    QRect m_bookTarget;
+    int m_bookRedocks = 0;
 
     QLineEdit* FLD_Numero = nullptr;
     QFrame* Tastiera = nullptr;

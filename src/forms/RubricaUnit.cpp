@@ -156,6 +156,7 @@ void TFormRubrica::buildToolBar(QWidget* panel)
         button->setIcon(images::toolbarImage(entry.name));
         button->setIconSize(QSize(32, 32));
         button->setToolTip(entry.hint);
+        button->setAccessibleName(entry.hint); // a picture alone says nothing to a screen reader
         connect(button, &QToolButton::clicked, this, entry.command);
     }
 }

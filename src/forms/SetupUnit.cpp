@@ -7,6 +7,7 @@
 #include "radio_group.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -40,12 +41,25 @@ TFormSetup::TFormSetup(Services services, QWidget* parent)
 
     Salva = place(new QPushButton(images::save(), "Salva", this), "Salva", 49, 144, 75, 25);
     Chiudi = place(new QPushButton(images::tick(), "Chiudi", this), "Chiudi", 159, 144, 75, 25);
+    // Neither button is a default one, so Enter in the text field saves
+    // nothing; Enter on a focused button presses it (keyPressEvent).
     Salva->setAutoDefault(false);
     Chiudi->setAutoDefault(false);
     connect(Salva, &QPushButton::clicked, this, &TFormSetup::SalvaClick);
     connect(Chiudi, &QPushButton::clicked, this, &TFormSetup::ChiudiClick);
 
     FormCreate();
+}
+
+void TFormSetup::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (enter && button && button->isEnabled() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        button->click();
+        return;
+    }
+    CentredDialog::keyPressEvent(event);
 }
 
 void TFormSetup::FormCreate()

@@ -7,6 +7,7 @@
 #include "centred_dialog.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -36,6 +37,9 @@ public:
 
     void SalvaClick();
     void ChiudiClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FormCreate();

@@ -79,6 +79,21 @@ bool isReadOnlyFile(const QString& path)
            !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
+// Whether QSettings could parse its file; it reads it at the first access.
+bool isParsed(const QSettings& settings)
+{
+    (void)settings.childGroups();
+    return settings.status() != QSettings::FormatError;
+}
+
+bool isDamagedFile(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QSettings settings(path, QSettings::IniFormat);
+    return !isParsed(settings);
+}
+
 void writeText(QSettings& settings, const QString& name, const QString& text)
 {
     if (isReadOnlyFile(settings.fileName()))
@@ -110,6 +125,11 @@ void SettingsStore::load(SetupValues& values)
     QSettings settings(path, QSettings::IniFormat);
     if (settings.status() == QSettings::AccessError)
         fail("Failed to get data for '%1'", QStringLiteral("PORTA"));
+    // A file that cannot be parsed (say, left full of NUL bytes by a crash)
+    // is reported by its name; no value is taken from it. QSettings reads the
+    // file at the first access and only then knows.
+    if (!isParsed(settings))
+        fail("Failed to get data for '%1'", path);
     values.porta = readInteger(settings, QStringLiteral("PORTA"), 0);
     values.linea = readInteger(settings, QStringLiteral("LINEA"), 0);
     values.chiamata = readInteger(settings, QStringLiteral("CHIAMATA"), 0);
@@ -119,6 +139,11 @@ void SettingsStore::load(SetupValues& values)
 void SettingsStore::save(const SetupValues& values)
 {
     createMakerDirectory();
+    // A damaged file is replaced whole: QSettings would otherwise merge the
+    // new values into what it cannot parse and report the parse error as a
+    // failed write. A read-only file stays as it is; the first write reports it.
+    if (isDamagedFile(productFile()) && !isReadOnlyFile(productFile()) && !QFile::remove(productFile()))
+        fail("Failed to set data for '%1'", QStringLiteral("PORTA"));
     QSettings settings(productFile(), QSettings::IniFormat);
     writeText(settings, QStringLiteral("PORTA"), QString::number(values.porta));
     writeText(settings, QStringLiteral("LINEA"), QString::number(values.linea));

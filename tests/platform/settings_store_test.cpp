@@ -142,6 +142,24 @@ TEST_F(SettingsStoreTest, AnUnreadableProductFileIsAnError)
     EXPECT_EQ(values, kUntouched);
 }
 
+TEST_F(SettingsStoreTest, ADamagedProductFileIsReportedAndTheNextSaveReplacesIt)
+{
+    // A file left full of NUL bytes (as after a crash) cannot be parsed: the
+    // load names the file and touches no value; a save writes a clean file.
+    writeProductFile(QByteArray(64, '\0'));
+    SetupValues values = kUntouched;
+    EXPECT_EQ(errorOf([&] { SettingsStore::load(values); }),
+              "Failed to get data for '" + SettingsStore::productFile().toStdString() + "'");
+    EXPECT_EQ(values, kUntouched);
+
+    const SetupValues saved{3, 1, 1, QStringLiteral("ATZ")};
+    EXPECT_EQ(errorOf([&] { SettingsStore::save(saved); }), "no error");
+    EXPECT_FALSE(productFileContent().contains('\0')) << productFileContent().toHex().constData();
+    SetupValues loaded;
+    EXPECT_EQ(errorOf([&] { SettingsStore::load(loaded); }), "no error");
+    EXPECT_EQ(loaded, saved);
+}
+
 TEST_F(SettingsStoreTest, SaveWritesDecimalTextThatLoadReadsBack)
 {
     const SetupValues saved{2, 1, 0, QStringLiteral(" AT&F,E0; X")};

@@ -218,11 +218,13 @@ TEST_F(DialPad, PlacementPinsTheWindowToTheTopRightOnce)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     const QRect screen = form.screen()->geometry();
     const QPoint topRight(screen.right() + 1 - form.frameGeometry().width(), screen.top() + 1);
-    QTRY_COMPARE(form.frameGeometry().topLeft(), topRight);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry().topLeft() == topRight; }));
+    ASSERT_EQ(form.frameGeometry().topLeft(), topRight);
 
     // Moved away, it comes back; asked again in place, it moves nothing.
     form.move(100, 100);
-    QTRY_COMPARE(form.frameGeometry().topLeft(), topRight);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.frameGeometry().topLeft() == topRight; }));
+    ASSERT_EQ(form.frameGeometry().topLeft(), topRight);
 
     struct MoveCounter : QObject
     {

@@ -63,7 +63,7 @@ TEST_F(PhoneBookWindow, TheBookButtonTogglesTheWindowAndLoadsOnlyOnce)
     writeFile(file("rubrica.csv"), "Rossi;Mario;06 123\r\n");
     bookButton()->click();
     ASSERT_TRUE(formRubrica.isVisible());
-    QTRY_VERIFY(!formRubrica.FirstActivation);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation; }));
     EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
     EXPECT_FALSE(formRubrica.Modified);
 
@@ -82,7 +82,8 @@ TEST_F(PhoneBookWindow, DocksBelowTheDialPadOnlyOnceOpened)
     formMain.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&formMain));
     const QRect screen = formMain.screen()->geometry();
-    QTRY_COMPARE(formMain.frameGeometry().top(), screen.top() + 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return formMain.frameGeometry().top() == screen.top() + 1; }))
+        << formMain.frameGeometry().top();
 
     const QRect before = formRubrica.geometry();
     formMain.FormConstrainedResize();
@@ -90,11 +91,13 @@ TEST_F(PhoneBookWindow, DocksBelowTheDialPadOnlyOnceOpened)
 
     writeFile(file("rubrica.csv"), "");
     bookButton()->click();
-    QTRY_VERIFY(!formRubrica.FirstActivation);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation; }));
     formMain.FormConstrainedResize();
     const QRect pad = formMain.frameGeometry();
-    QTRY_COMPARE(formRubrica.frameGeometry(), QRect(screen.right() + 1 - pad.width(), screen.top() + pad.height(),
-                                                    pad.width(), screen.height() - pad.height() - 25));
+    const QRect docked(screen.right() + 1 - pad.width(), pad.bottom() + 1, pad.width(),
+                       screen.height() - pad.height() - 25);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return formRubrica.frameGeometry() == docked; }));
+    EXPECT_EQ(formRubrica.frameGeometry(), docked);
 }
 
 TEST_F(PhoneBookWindow, ClosingWithTheBookNeverOpenedSavesNothing)
@@ -109,7 +112,7 @@ TEST_F(PhoneBookWindow, ClosingAfterAChangeSavesWithANewBackup)
     writeFile(file("rubrica.csv"), "Rossi;Mario\r\n");
     writeFile(file("rubrica.0"), "old\r\n");
     bookButton()->click();
-    QTRY_VERIFY(!formRubrica.FirstActivation);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation; }));
     formRubrica.AddContactLine("Bianchi;Anna;333");
     formRubrica.Modified = true;
 
@@ -124,7 +127,7 @@ TEST_F(PhoneBookWindow, AFailedSaveAsksAndNoKeepsTheProgramRunning)
 {
     writeFile(file("rubrica.csv"), "Rossi;Mario\r\n");
     bookButton()->click();
-    QTRY_VERIFY(!formRubrica.FirstActivation);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation; }));
     formRubrica.AddContactLine("Bianchi;Anna");
     formRubrica.Modified = true;
     ASSERT_TRUE(QFile::remove(file("rubrica.csv")));

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,57 @@ TEST_F(SetupDialog, AFailedSaveReportsTheValueAndKeepsTheDialogOpen)
     control<QPushButton>(&form, "Salva")->click();
     prompter.verify();
     EXPECT_TRUE(form.isVisible());
+}
+
+TEST_F(SetupDialog, ADamagedFileIsReportedOnceAndTheNextSaveSucceeds)
+{
+    writeProductFile(QByteArray(200, '\0'));
+    prompter.expectMessage(MessageKind::Error, "Failed to get data for '" + productFile() + "'");
+    TFormSetup form(services);
+    prompter.verify();
+    EXPECT_EQ(form.values(), SetupValues{});
+
+    // No message at all: the save replaces the damaged file and closes.
+    form.setValues({1, 0, 1, "ATZ"});
+    form.show();
+    control<QPushButton>(&form, "Salva")->click();
+    prompter.verify();
+    EXPECT_FALSE(form.isVisible());
+
+    TFormSetup restarted(services);
+    prompter.verify();
+    EXPECT_EQ(restarted.portText(), "COM2:");
+    EXPECT_EQ(restarted.callMode(), 1);
+    EXPECT_EQ(restarted.initString(), "ATZ");
+}
+
+TEST_F(SetupDialog, EnterPressesTheFocusedButtonButDoesNotSaveFromTheTextField)
+{
+    struct Case
+    {
+        const char* focused;
+        Qt::Key key;
+        bool closes;
+        bool saves;
+    } cases[] = {
+        {"Salva", Qt::Key_Return, true, true},
+        {"Salva", Qt::Key_Enter, true, true},
+        {"Chiudi", Qt::Key_Return, true, false},
+        {"Inizializzazione", Qt::Key_Return, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.focused) + (c.key == Qt::Key_Enter ? " Enter" : " Return"));
+        QFile::remove(productFile());
+        TFormSetup form(services);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        auto* target = control<QWidget>(&form, c.focused);
+        target->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return target->hasFocus(); }));
+        QTest::keyClick(target, c.key);
+        EXPECT_EQ(!form.isVisible(), c.closes);
+        EXPECT_EQ(QFile::exists(productFile()), c.saves);
+    }
 }
 
 } // namespace
