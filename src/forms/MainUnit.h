@@ -68,6 +68,7 @@ private:
     bool handleWindowKey(QKeyEvent* event, QWidget* focused);
     void dockPhoneBook();
     bool FormClose();
+    bool confirmReplacingUnreadableBook();
     void buildControls();
 
     Services m_services;

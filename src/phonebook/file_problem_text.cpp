@@ -27,6 +27,15 @@ std::string ErrorReasonText(int error)
         return "nome del file troppo lungo";
     case EIO:
         return "errore di lettura dal disco";
+    case ENOSPC:
+        return "spazio su disco esaurito";
+    case EDQUOT:
+        return "quota del disco superata";
+    case EROFS:
+        return "disco di sola lettura";
+    case EBUSY:
+    case ETXTBSY:
+        return "file in uso";
     case ENOMEM:
         return "memoria insufficiente";
     case EMFILE:
@@ -51,6 +60,27 @@ std::string FileKindText(mode_t mode)
     if (S_ISSOCK(mode))
         return "è un socket";
     return "non è un file normale";
+}
+
+namespace {
+
+class ItalianErrno : public std::error_category
+{
+public:
+    const char* name() const noexcept override { return "telvox-errno"; }
+    std::string message(int error) const override { return ErrorReasonText(error); }
+    std::error_condition default_error_condition(int error) const noexcept override
+    {
+        return std::generic_category().default_error_condition(error);
+    }
+};
+
+} // namespace
+
+const std::error_category& ItalianErrnoCategory()
+{
+    static const ItalianErrno category;
+    return category;
 }
 
 } // namespace telvox

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <system_error>
 
 namespace telvox {
 
@@ -11,5 +12,9 @@ namespace telvox {
 // (st_mode of stat: "è una cartella").
 std::string ErrorReasonText(int error);
 std::string FileKindText(mode_t mode);
+
+// errno values whose message() is ErrorReasonText, so that an error shown to
+// the user reads in Italian; they compare equal to the std::errc values.
+const std::error_category& ItalianErrnoCategory();
 
 } // namespace telvox

@@ -193,7 +193,7 @@ private:
 
 std::system_error ioError(int error, const std::filesystem::path& file)
 {
-    return std::system_error(error, std::generic_category(), "Errore di scrittura su " + file.string());
+    return std::system_error(error, ItalianErrnoCategory(), "Errore di scrittura su " + file.string());
 }
 
 class PosixFileSink : public FileSink
@@ -693,13 +693,12 @@ int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileS
     // finished, then takes the name that says it is.
     const fs::path temp = dir / kTempFileName;
     const fs::path complete = dir / kCompleteFileName;
-    std::error_code error;
     PosixFileSink fileSink;
     FileSink& out = sink != nullptr ? *sink : fileSink;
     try {
         out.write(temp, PhoneBookFileText(book));
     } catch (...) {
-        fs::remove(temp, error);
+        ::unlink(temp.c_str());
         throw;
     }
     done(SaveStep::TempWritten);
@@ -707,7 +706,7 @@ int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileS
         ::chmod(temp.c_str(), info.st_mode & 07777);
     if (::rename(temp.c_str(), complete.c_str()) != 0) {
         const int renameError = errno;
-        fs::remove(temp, error);
+        ::unlink(temp.c_str());
         throw ioError(renameError, complete);
     }
     done(SaveStep::TempComplete);
@@ -716,14 +715,14 @@ int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileS
     // replaced in one step: there is no moment without it.
     const fs::path backup = firstFreeBackup(dir);
     if (makeBackup(file, backup, dir / kBackupCopyName) != 0) {
-        fs::remove(complete, error);
+        ::unlink(complete.c_str());
         return 0;
     }
     done(SaveStep::BackupMade);
     if (::rename(complete.c_str(), file.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(backup.c_str()); // rubrica.csv is still the previous file
-        fs::remove(complete, error);
+        ::unlink(complete.c_str());
         throw ioError(renameError, file);
     }
     done(SaveStep::Replaced);
