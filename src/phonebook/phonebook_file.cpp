@@ -2,15 +2,14 @@
 #include "phonebook_file.h"
 
 #include "contact_line.h"
+#include "durable_file.h"
 #include "file_problem_text.h"
 #include "node.h"
 #include "phonebook.h"
 #include "text.h"
-#include "text_encoding.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -32,122 +31,11 @@ const char* const kSampleContactLine = "Vardolin;Telvox;"
 
 namespace {
 
-constexpr char kCtrlZ = '\x1a';
-constexpr size_t kReadChunk = size_t{1} << 20;
 // A save writes the new book under the first name; only once it is wholly
 // on disk is it renamed to the second, so a file of that name is complete.
 constexpr const char* kTempFileName = ".rubrica.csv.tmp";
 constexpr const char* kCompleteFileName = ".rubrica.csv.new";
 constexpr const char* kBackupCopyName = ".rubrica.csv.bak";
-
-// Hands each line on without its CRs, decoded to UTF-8.
-class LineDecoder
-{
-public:
-    explicit LineDecoder(const std::function<void(std::string_view)>& onLine) : m_onLine(onLine) {}
-
-    // False once a Ctrl-Z where a line begins has ended the text.
-    bool feed(std::string_view raw)
-    {
-        if (!raw.empty() && raw.front() == kCtrlZ)
-            return false;
-        std::string_view text = raw;
-        if (raw.find('\r') != std::string_view::npos) {
-            m_withoutCr.clear();
-            for (char c : raw) {
-                if (c != '\r')
-                    m_withoutCr.push_back(c);
-            }
-            text = m_withoutCr;
-        }
-        if (IsValidUtf8(text)) {
-            m_onLine(text);
-        } else {
-            m_decoded.clear();
-            AppendWindows1252AsUtf8(m_decoded, text);
-            m_onLine(m_decoded);
-        }
-        return true;
-    }
-
-    // Feeds one line, cut at kMaxLineBytes (on a UTF-8 character boundary
-    // where the cut falls inside one).
-    bool feedLine(std::string_view raw)
-    {
-        if (raw.size() > kMaxLineBytes) {
-            ++m_linesCut;
-            size_t length = kMaxLineBytes;
-            for (int back = 0; back < 3 && length > 0 && (static_cast<unsigned char>(raw[length]) & 0xC0) == 0x80;
-                 ++back)
-                --length;
-            raw = raw.substr(0, length);
-        }
-        return feed(raw);
-    }
-
-    // Feeds every complete line of text; the last one needs no line end.
-    void feedText(std::string_view text)
-    {
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string_view::npos)
-                end = text.size();
-            if (!feedLine(text.substr(start, end - start)))
-                return;
-            start = end + 1;
-        }
-    }
-
-    int linesCut() const { return m_linesCut; }
-
-private:
-    const std::function<void(std::string_view)>& m_onLine;
-    std::string m_withoutCr;
-    std::string m_decoded;
-    int m_linesCut = 0;
-};
-
-class FdCloser
-{
-public:
-    explicit FdCloser(int fd) : m_fd(fd) {}
-    ~FdCloser()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-
-private:
-    int m_fd;
-};
-
-// Appends up to kReadChunk bytes; returns 0 or the errno of a failed read.
-int readChunk(int fd, std::string& buffer, bool& atEnd)
-{
-    const size_t old = buffer.size();
-    buffer.resize(old + kReadChunk);
-    ssize_t got = 0;
-    do {
-        got = ::read(fd, buffer.data() + old, kReadChunk);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        const int error = errno;
-        buffer.resize(old);
-        return error;
-    }
-    buffer.resize(old + static_cast<size_t>(got));
-    if (got == 0)
-        atEnd = true;
-    return 0;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
 
 class BatchScope
 {
@@ -204,50 +92,15 @@ public:
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0)
             throw ioError(errno, file);
-        size_t done = 0;
-        while (done < content.size()) {
-            const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                const int error = errno;
-                ::close(fd);
-                throw ioError(error, file);
-            }
-            done += static_cast<size_t>(written);
-        }
-        if (::fsync(fd) != 0) {
-            const int error = errno;
-            ::close(fd);
+        int error = WriteAll(fd, content);
+        if (error == 0 && ::fsync(fd) != 0)
+            error = errno;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
             throw ioError(error, file);
-        }
-        if (::close(fd) != 0)
-            throw ioError(errno, file);
     }
 };
-
-// A rename that refuses an existing target. Returns 0 or an errno value.
-int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // A file system without the flag: a hard link refuses an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());
-    return 0;
-}
-
-void syncDirectory(const std::filesystem::path& dir)
-{
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 std::filesystem::path firstFreeBackup(const std::filesystem::path& dir)
 {
@@ -257,67 +110,6 @@ std::filesystem::path firstFreeBackup(const std::filesystem::path& dir)
         if (!std::filesystem::is_regular_file(candidate, error))
             return candidate;
     }
-}
-
-// Writes all of content to fd; 0 or an errno value.
-int writeAll(int fd, std::string_view content)
-{
-    size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        done += static_cast<size_t>(written);
-    }
-    return 0;
-}
-
-// Copies the regular file `from` to the new name `to`, never over an
-// existing name: the copy is written and synced under `temp` first, so a
-// file named `to` is always complete. Returns 0 or an errno value.
-int copyNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, const std::filesystem::path& temp)
-{
-    const int in = ::open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (in < 0)
-        return errno;
-    FdCloser closeIn(in);
-    struct stat info
-    {};
-    if (::fstat(in, &info) != 0)
-        return errno;
-    if (!S_ISREG(info.st_mode))
-        return EINVAL;
-    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777);
-    if (out < 0)
-        return errno;
-    int error = 0;
-    std::string chunk(kReadChunk, '\0');
-    for (;;) {
-        const ssize_t got = ::read(in, chunk.data(), chunk.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            error = errno;
-            break;
-        }
-        if (got == 0)
-            break;
-        error = writeAll(out, std::string_view(chunk).substr(0, static_cast<size_t>(got)));
-        if (error != 0)
-            break;
-    }
-    if (error == 0 && ::fsync(out) != 0)
-        error = errno;
-    if (::close(out) != 0 && error == 0)
-        error = errno;
-    if (error == 0)
-        error = renameNoReplace(temp, to);
-    if (error != 0)
-        ::unlink(temp.c_str());
-    return error;
 }
 
 // Makes `backup` a second name of file: a hard link, or a copy where the
@@ -330,14 +122,14 @@ int makeBackup(const std::filesystem::path& file, const std::filesystem::path& b
     const int error = errno;
     if (error == EEXIST || error == ENOENT || error == EACCES || error == EROFS)
         return error;
-    return copyNoReplace(file, backup, copyTemp);
+    return CopyNoReplace(file, backup, copyTemp);
 }
 
 // "rubrica." followed by a number in decimal without leading zeros.
 bool isBackupName(const std::string& name, unsigned long& number)
 {
     const std::string_view prefix = "rubrica.";
-    if (!startsWith(name, prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 18)
+    if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 18)
         return false;
     const std::string_view digits = std::string_view(name).substr(prefix.size());
     if (digits.size() > 1 && digits.front() == '0')
@@ -385,11 +177,11 @@ std::filesystem::path newestCompleteCopy(const std::filesystem::path& dir)
 // file of an unfinished save is renamed, a backup is copied and kept.
 bool restore(const std::filesystem::path& source, const std::filesystem::path& file, const std::filesystem::path& dir)
 {
-    const int error = source.filename() == kCompleteFileName ? renameNoReplace(source, file)
-                                                             : copyNoReplace(source, file, dir / kTempFileName);
+    const int error = source.filename() == kCompleteFileName ? RenameNoReplace(source, file)
+                                                             : CopyNoReplace(source, file, dir / kTempFileName);
     if (error != 0)
         return false;
-    syncDirectory(dir);
+    SyncDirectory(dir);
     return true;
 }
 
@@ -470,92 +262,6 @@ bool isAsciiLetter(char c)
 }
 
 } // namespace
-
-ReadResult ReadContactLines(const std::filesystem::path& file, const std::function<void(std::string_view)>& onLine)
-{
-    ReadResult result;
-    // Only a regular file is a phone book: a FIFO would block, a device
-    // such as /dev/zero would never end. Checked before opening, so no
-    // device is opened at all, and again on the open file.
-    struct stat info
-    {};
-    if (::stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        result.notRegular = true;
-        return result;
-    }
-    // Non-blocking: a FIFO put there since the check cannot hold open().
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
-        return result;
-    }
-    FdCloser closer(fd);
-    if (::fstat(fd, &info) != 0) {
-        result.error = errno;
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.notRegular = true;
-        return result;
-    }
-
-    LineDecoder decoder(onLine);
-    const auto finish = [&result, &decoder](int error) {
-        result.error = error;
-        result.read = error == 0;
-        result.linesCut = decoder.linesCut();
-        return result;
-    };
-    std::string buffer;
-    bool atEnd = false;
-    if (const int error = readChunk(fd, buffer, atEnd); error != 0)
-        return finish(error);
-
-    const bool utf16le = startsWith(buffer, "\xFF\xFE");
-    const bool utf16be = startsWith(buffer, "\xFE\xFF");
-    if (utf16le || utf16be) {
-        while (!atEnd) {
-            if (const int error = readChunk(fd, buffer, atEnd); error != 0)
-                return finish(error);
-        }
-        decoder.feedText(Utf16ToUtf8(std::string_view(buffer).substr(2), utf16be));
-        return finish(0);
-    }
-
-    size_t start = startsWith(buffer, "\xEF\xBB\xBF") ? 3 : 0;
-    size_t searched = start; // bytes before this hold no line end: each byte is searched once
-    bool skipping = false;   // dropping the rest of a line that was cut
-    for (;;) {
-        const std::string_view text(buffer);
-        for (size_t end = text.find('\n', searched); end != std::string_view::npos; end = text.find('\n', searched)) {
-            if (skipping)
-                skipping = false;
-            else if (!decoder.feedLine(text.substr(start, end - start)))
-                return finish(0);
-            start = searched = end + 1;
-        }
-        searched = text.size();
-        if (!skipping && text.size() - start > kMaxLineBytes) {
-            // Cut here; what follows up to the line's end is read and dropped.
-            if (!decoder.feedLine(text.substr(start)))
-                return finish(0);
-            skipping = true;
-        }
-        if (skipping)
-            start = searched;
-        if (atEnd)
-            break;
-        buffer.erase(0, start);
-        searched -= start;
-        start = 0;
-        if (const int error = readChunk(fd, buffer, atEnd); error != 0)
-            return finish(error);
-    }
-    // The last line needs no line end.
-    if (!skipping && start < buffer.size())
-        decoder.feedLine(std::string_view(buffer).substr(start));
-    return finish(0);
-}
 
 LoadResult LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir)
 {
@@ -726,7 +432,7 @@ int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileS
         throw ioError(renameError, file);
     }
     done(SaveStep::Replaced);
-    syncDirectory(dir);
+    SyncDirectory(dir);
     done(SaveStep::FolderSynced);
     return 2;
 }
