@@ -409,7 +409,7 @@ int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileS
     }
     done(SaveStep::TempWritten);
     if (target)
-        ::chmod(temp.c_str(), info.st_mode & 07777);
+        ::chmod(temp.c_str(), (info.st_mode & 07777) | S_IRUSR | S_IWUSR); // never shut the owner out
     if (::rename(temp.c_str(), complete.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(temp.c_str());

@@ -332,6 +332,10 @@ TEST_F(PhoneBookFileSafetyTest, BooksThatCannotOrMustNotBeReadAreReported)
             // Replaced only once the user agreed; the old one is kept.
             EXPECT_EQ(SavePhoneBook(book, dir), 2);
             EXPECT_EQ(readFile(file), "Verdi;Anna\r\n");
+            // The new book does not take over a mode that kept its owner out.
+            const fs::perms mode = fs::status(file).permissions();
+            EXPECT_NE(mode & fs::perms::owner_read, fs::perms::none);
+            EXPECT_NE(mode & fs::perms::owner_write, fs::perms::none);
             EXPECT_EQ(fs::symlink_status(dir / "rubrica.0").type(), before.type());
         }
     }
