@@ -215,44 +215,47 @@ int fieldCount(std::string_view text)
     return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
 }
 
-// Appends text as one or more fields (a ";" in it divides it, as the reader
-// will). A line feed inside it (pasted into a label) would end the line
-// there: it is written as a blank. Each field is protected so that the
-// reader gives back exactly its text.
-void appendFields(std::string& out, std::string_view text)
+// Calls onPiece with each part of text between ";" (the reader divides a
+// text there). A line feed inside it (pasted into a label) would end the
+// line: it is written as a blank.
+template <typename OnPiece> void forEachPiece(std::string_view text, OnPiece onPiece)
 {
+    std::string piece;
     size_t start = 0;
     for (;;) {
         const size_t end = text.find(';', start);
-        std::string piece(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        piece.assign(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
         std::replace(piece.begin(), piece.end(), '\n', ' ');
-        out += ProtectField(piece);
+        onPiece(piece);
         if (end == std::string_view::npos)
             return;
-        out += ';';
         start = end + 1;
     }
 }
 
+// Appends text as one or more fields, each protected so that the reader
+// gives back exactly its text.
+void appendFields(std::string& out, std::string_view text)
+{
+    bool first = true;
+    forEachPiece(text, [&out, &first](const std::string& piece) {
+        if (!first)
+            out += ';';
+        first = false;
+        out += ProtectField(piece);
+    });
+}
+
 // The information lines of a contact as the fields the reader will make of
-// them: a ";" divides a text, blank pieces would make no line and are left
-// out, each is protected like appendFields does.
+// them: blank pieces would make no line and are left out.
 void infoFields(const Node* contact, std::vector<std::string>& fields)
 {
     fields.clear();
     for (const auto& info : contact->children()) {
-        const std::string_view text = info->text();
-        size_t start = 0;
-        for (;;) {
-            const size_t end = text.find(';', start);
-            std::string piece(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-            std::replace(piece.begin(), piece.end(), '\n', ' ');
+        forEachPiece(info->text(), [&fields](const std::string& piece) {
             if (!IsBlank(piece))
                 fields.push_back(ProtectField(piece));
-            if (end == std::string_view::npos)
-                break;
-            start = end + 1;
-        }
+        });
     }
 }
 
