@@ -77,6 +77,22 @@ void BM_ReadContactLines(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(file)));
 }
 
+// A file that is one line without a line end, of range(0) MiB: the reader
+// cuts it at 1 MiB and reads the rest only to find its end, so the time
+// grows with the file's size, not with its square.
+void BM_ReadOneLongLine(benchmark::State& state)
+{
+    const fs::path file = folders().folderFor(1000) / ("long-" + std::to_string(state.range(0)) + ".txt");
+    if (!fs::exists(file))
+        std::ofstream(file, std::ios::binary) << std::string(static_cast<size_t>(state.range(0)) << 20, 'x');
+    for (auto _ : state) {
+        size_t bytes = 0;
+        ReadContactLines(file, [&bytes](std::string_view line) { bytes += line.size(); });
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(file)));
+}
+
 void BM_LoadPhoneBook(benchmark::State& state)
 {
     const fs::path& folder = folders().folderFor(static_cast<int>(state.range(0)));
@@ -127,6 +143,7 @@ void BM_PhoneBookFileText(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadContactLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadOneLongLine)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPhoneBook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportContactLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhoneBook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

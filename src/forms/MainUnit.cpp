@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -491,7 +492,18 @@ bool TFormMain::FormClose()
 {
     if (!m_formRubrica || !m_formRubrica->Modified)
         return true;
-    if (SavePhoneBook() == 2)
+    int saved = 0;
+    try {
+        // A book that could not be read is replaced only when the user says
+        // so; it is kept as a backup either way.
+        if (!m_formRubrica->bookUnreadable() || confirmReplacingUnreadableBook())
+            saved = SavePhoneBook();
+    } catch (const std::exception& error) {
+        // A save that failed half way left rubrica.csv whole: the user is
+        // told why, then decides as for any save that did not happen.
+        ShowError(m_services.prompter, error);
+    }
+    if (saved == 2)
         return true;
     const Answer answer = m_services.prompter.message(
         MessageKind::Confirmation, "Non è stato possibile salvare le modifiche effetuate!\nVuoi uscire senza salvare?",
@@ -499,17 +511,19 @@ bool TFormMain::FormClose()
     return answer == Answer::Yes;
 }
 
+bool TFormMain::confirmReplacingUnreadableBook()
+{
+    const QString file = QDir(m_formRubrica->directory()).filePath(QString::fromUtf8(kPhoneBookFileName));
+    const QString question =
+        QString::fromUtf8("La rubrica non era leggibile all'apertura:\n%1\nVuoi sostituirla con la "
+                          "rubrica attuale? Il file attuale resterà come copia di riserva.")
+            .arg(file);
+    return m_services.prompter.message(MessageKind::Confirmation, question, MessageButtons::YesNo) == Answer::Yes;
+}
+
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    bool closing = false;
-    try {
-        closing = FormClose();
-    } catch (const std::exception& error) {
-        // A save that failed half way: the program keeps running with the
-        // phone book still in memory and marked as changed.
-        ShowError(m_services.prompter, error);
-    }
-    if (!closing) {
+    if (!FormClose()) {
         event->ignore();
         return;
     }

@@ -72,6 +72,7 @@ private:
     void placeAgainWhenFramed();
     void dockAgainWhenMisplaced();
     bool FormClose();
+    bool confirmReplacingUnreadableBook();
     void buildControls();
 
     Services m_services;

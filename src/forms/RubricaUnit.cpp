@@ -259,15 +259,27 @@ void TFormRubrica::FormActivate()
     Albero->setFocus();
     if (!FirstActivation)
         return;
-    Albero->setUpdatesEnabled(false);
-    m_book.beginBatch();
-    const auto resume = qScopeGuard([this] {
-        m_book.endBatch();
-        Albero->setUpdatesEnabled(true);
-        FirstActivation = false;
-    });
-    if (LoadPhoneBook(m_book, std::filesystem::path(m_directory.toStdString())))
-        Modified = true;
+    LoadResult load;
+    {
+        Albero->setUpdatesEnabled(false);
+        m_book.beginBatch();
+        const auto resume = qScopeGuard([this] {
+            m_book.endBatch();
+            Albero->setUpdatesEnabled(true);
+            FirstActivation = false;
+        });
+        load = LoadPhoneBook(m_book, std::filesystem::path(m_directory.toStdString()));
+        if (load.modified)
+            Modified = true;
+    }
+    m_bookUnreadable = load.unreadable;
+    // Told once: the load is over before the box opens, so an activation
+    // while it is open does nothing.
+    if (!load.message.empty()) {
+        const bool failed = load.unreadable || load.notRegular;
+        m_services.prompter.message(failed ? MessageKind::Error : MessageKind::Warning,
+                                    QString::fromStdString(load.message));
+    }
 }
 
 void TFormRubrica::AddContactLine(const std::string& line)

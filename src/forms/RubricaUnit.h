@@ -52,6 +52,10 @@ public:
     // Activation: the first one loads the phone book file.
     void FormActivate();
 
+    // rubrica.csv was there at the load but could not be read: it must not
+    // be replaced without asking.
+    bool bookUnreadable() const { return m_bookUnreadable; }
+
     // Editing commands.
     void BTN_CancellaClick();
     void AlberoEdited(Node* node, const std::string& text);
@@ -95,6 +99,7 @@ private:
     TFormInserisci* m_formInserisci = nullptr;
     QString m_lastImportFile; // offered again by the next import
     bool m_shownOnce = false;
+    bool m_bookUnreadable = false;
 };
 
 } // namespace telvox

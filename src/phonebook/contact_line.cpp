@@ -28,20 +28,38 @@ char closingMark(char opening)
     }
 }
 
-// Removes one outer pair of quotes, apostrophes or parentheses. A lone
-// opening mark, or one without its closing mark at the end, stays.
-void unquote(std::string& field)
+// True when field begins with a quote, apostrophe or parenthesis and ends
+// with its closing mark. A lone opening mark is no pair.
+bool hasOuterPair(std::string_view field)
 {
     if (field.size() < 2)
-        return;
+        return false;
     const char closing = closingMark(field.front());
-    if (closing != 0 && field.back() == closing) {
+    return closing != 0 && field.back() == closing;
+}
+
+// Removes one outer pair of quotes, apostrophes or parentheses.
+void unquote(std::string& field)
+{
+    if (hasOuterPair(field)) {
         field.pop_back();
         field.erase(0, 1);
     }
 }
 
 } // namespace
+
+std::string ProtectField(std::string_view field)
+{
+    if (!hasOuterPair(field))
+        return std::string(field);
+    std::string out;
+    out.reserve(field.size() + 2);
+    out += field.front();
+    out += field;
+    out += closingMark(field.front());
+    return out;
+}
 
 std::array<std::string, kContactFields> SplitContactLine(std::string_view line)
 {

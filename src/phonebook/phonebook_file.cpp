@@ -2,16 +2,21 @@
 #include "phonebook_file.h"
 
 #include "contact_line.h"
+#include "durable_file.h"
+#include "file_problem_text.h"
+#include "node.h"
 #include "phonebook.h"
-#include "text_encoding.h"
+#include "text.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace telvox {
@@ -26,85 +31,11 @@ const char* const kSampleContactLine = "Vardolin;Telvox;"
 
 namespace {
 
-constexpr char kCtrlZ = '\x1a';
-constexpr size_t kReadChunk = size_t{1} << 20;
-constexpr const char* kTempFileName = ".rubrica.csv.new";
-
-// Hands each line on without its CRs, decoded to UTF-8.
-class LineDecoder
-{
-public:
-    explicit LineDecoder(const std::function<void(std::string_view)>& onLine) : m_onLine(onLine) {}
-
-    // False once a Ctrl-Z where a line begins has ended the text.
-    bool feed(std::string_view raw)
-    {
-        if (!raw.empty() && raw.front() == kCtrlZ)
-            return false;
-        std::string_view text = raw;
-        if (raw.find('\r') != std::string_view::npos) {
-            m_withoutCr.clear();
-            for (char c : raw) {
-                if (c != '\r')
-                    m_withoutCr.push_back(c);
-            }
-            text = m_withoutCr;
-        }
-        if (IsValidUtf8(text)) {
-            m_onLine(text);
-        } else {
-            m_decoded.clear();
-            AppendWindows1252AsUtf8(m_decoded, text);
-            m_onLine(m_decoded);
-        }
-        return true;
-    }
-
-    // Feeds every complete line of buffer from start on; returns where the
-    // unfinished rest begins, or npos when a Ctrl-Z ended the text.
-    size_t feedLines(std::string_view buffer, size_t start)
-    {
-        for (;;) {
-            const size_t end = buffer.find('\n', start);
-            if (end == std::string_view::npos)
-                return start;
-            if (!feed(buffer.substr(start, end - start)))
-                return std::string_view::npos;
-            start = end + 1;
-        }
-    }
-
-private:
-    const std::function<void(std::string_view)>& m_onLine;
-    std::string m_withoutCr;
-    std::string m_decoded;
-};
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
-// Appends up to kReadChunk bytes; false on a read error.
-bool readChunk(std::FILE* file, std::string& buffer, bool& atEnd)
-{
-    const size_t old = buffer.size();
-    buffer.resize(old + kReadChunk);
-    const size_t got = std::fread(buffer.data() + old, 1, kReadChunk, file);
-    buffer.resize(old + got);
-    if (got < kReadChunk) {
-        if (std::ferror(file))
-            return false;
-        atEnd = true;
-    }
-    return true;
-}
-
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
+// A save writes the new book under the first name; only once it is wholly
+// on disk is it renamed to the second, so a file of that name is complete.
+constexpr const char* kTempFileName = ".rubrica.csv.tmp";
+constexpr const char* kCompleteFileName = ".rubrica.csv.new";
+constexpr const char* kBackupCopyName = ".rubrica.csv.bak";
 
 class BatchScope
 {
@@ -148,23 +79,9 @@ private:
     bool m_merged = false;
 };
 
-// Reads file into book in one batch; a read error or an error while adding
-// a line stops it silently, keeping what was added.
-bool fileLines(PhoneBook& book, const std::filesystem::path& file)
-{
-    BatchScope batch(book);
-    LineFiler filer(book);
-    try {
-        ReadContactLines(file, [&filer](std::string_view line) { filer(line); });
-    } catch (...) {
-        // Loading never reports: what was added stays.
-    }
-    return filer.merged();
-}
-
 std::system_error ioError(int error, const std::filesystem::path& file)
 {
-    return std::system_error(error, std::generic_category(), "Errore di scrittura su " + file.string());
+    return std::system_error(error, ItalianErrnoCategory(), "Errore di scrittura su " + file.string());
 }
 
 class PosixFileSink : public FileSink
@@ -175,50 +92,15 @@ public:
         const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0)
             throw ioError(errno, file);
-        size_t done = 0;
-        while (done < content.size()) {
-            const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                const int error = errno;
-                ::close(fd);
-                throw ioError(error, file);
-            }
-            done += static_cast<size_t>(written);
-        }
-        if (::fsync(fd) != 0) {
-            const int error = errno;
-            ::close(fd);
+        int error = WriteAll(fd, content);
+        if (error == 0 && ::fsync(fd) != 0)
+            error = errno;
+        if (::close(fd) != 0 && error == 0)
+            error = errno;
+        if (error != 0)
             throw ioError(error, file);
-        }
-        if (::close(fd) != 0)
-            throw ioError(errno, file);
     }
 };
-
-// A rename that refuses an existing target. Returns 0 or an errno value.
-int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return errno;
-    // A file system without the flag: a hard link refuses an existing name too.
-    if (::link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    ::unlink(from.c_str());
-    return 0;
-}
-
-void syncDirectory(const std::filesystem::path& dir)
-{
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 std::filesystem::path firstFreeBackup(const std::filesystem::path& dir)
 {
@@ -230,6 +112,102 @@ std::filesystem::path firstFreeBackup(const std::filesystem::path& dir)
     }
 }
 
+// Makes `backup` a second name of file: a hard link, or a copy where the
+// file system has no links. Never over an existing name. 0 or an errno.
+int makeBackup(const std::filesystem::path& file, const std::filesystem::path& backup,
+               const std::filesystem::path& copyTemp)
+{
+    if (::link(file.c_str(), backup.c_str()) == 0)
+        return 0;
+    const int error = errno;
+    if (error == EEXIST || error == ENOENT || error == EACCES || error == EROFS)
+        return error;
+    return CopyNoReplace(file, backup, copyTemp);
+}
+
+// "rubrica." followed by a number in decimal without leading zeros.
+bool isBackupName(const std::string& name, unsigned long& number)
+{
+    const std::string_view prefix = "rubrica.";
+    if (!name.starts_with(prefix) || name.size() == prefix.size() || name.size() > prefix.size() + 18)
+        return false;
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
+    if (digits.size() > 1 && digits.front() == '0')
+        return false;
+    number = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return true;
+}
+
+// The newest complete copy of the phone book in dir: the finished new file
+// of a save that stopped before its last step, or a numbered backup (always
+// whole: a hard link, or a copy renamed into place once written). Newest by
+// modification time; empty when there is none.
+std::filesystem::path newestCompleteCopy(const std::filesystem::path& dir)
+{
+    std::filesystem::path best;
+    std::pair<std::pair<long long, long>, unsigned long> bestKey{};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename().string();
+        unsigned long number = 0;
+        if (name == kCompleteFileName)
+            number = ~0ul; // of the same age, the new file is the newer content
+        else if (!isBackupName(name, number))
+            continue;
+        struct stat info
+        {};
+        if (::stat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            continue;
+        const auto key =
+            std::make_pair(std::make_pair(static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec), number);
+        if (best.empty() || key > bestKey) {
+            best = entry.path();
+            bestKey = key;
+        }
+    }
+    return best;
+}
+
+// Puts the copy `source` back as `file` (which does not exist): the new
+// file of an unfinished save is renamed, a backup is copied and kept.
+bool restore(const std::filesystem::path& source, const std::filesystem::path& file, const std::filesystem::path& dir)
+{
+    const int error = source.filename() == kCompleteFileName ? RenameNoReplace(source, file)
+                                                             : CopyNoReplace(source, file, dir / kTempFileName);
+    if (error != 0)
+        return false;
+    SyncDirectory(dir);
+    return true;
+}
+
+// Reads file into book in one batch; an error while adding a line stops it
+// without a message, keeping what was added.
+ReadResult fileLines(PhoneBook& book, const std::filesystem::path& file, bool& merged)
+{
+    BatchScope batch(book);
+    LineFiler filer(book);
+    ReadResult result;
+    try {
+        result = ReadContactLines(file, [&filer](std::string_view line) { filer(line); });
+    } catch (...) {
+        result.read = true; // a line that cannot be added ends the load as the file's end would
+    }
+    merged = filer.merged();
+    return result;
+}
+
+void addParagraph(std::string& message, const std::string& text)
+{
+    if (!message.empty())
+        message += "\n\n";
+    message += text;
+}
+
 // How many fields of a line the reader makes of text: one, and one more
 // for every ";" in it.
 int fieldCount(std::string_view text)
@@ -237,120 +215,159 @@ int fieldCount(std::string_view text)
     return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
 }
 
-// Appends text to a line of the file. A line feed inside it (pasted into a
-// label) would end the line there and turn the rest into another contact:
-// it is written as a blank.
-void appendText(std::string& out, std::string_view text)
+// Calls onPiece with each part of text between ";" (the reader divides a
+// text there). A line feed inside it (pasted into a label) would end the
+// line: it is written as a blank.
+template <typename OnPiece> void forEachPiece(std::string_view text, OnPiece onPiece)
 {
-    const size_t start = out.size();
-    out += text;
-    std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '\n', ' ');
+    std::string piece;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(';', start);
+        piece.assign(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        std::replace(piece.begin(), piece.end(), '\n', ' ');
+        onPiece(piece);
+        if (end == std::string_view::npos)
+            return;
+        start = end + 1;
+    }
+}
+
+// Appends text as one or more fields, each protected so that the reader
+// gives back exactly its text.
+void appendFields(std::string& out, std::string_view text)
+{
+    bool first = true;
+    forEachPiece(text, [&out, &first](const std::string& piece) {
+        if (!first)
+            out += ';';
+        first = false;
+        out += ProtectField(piece);
+    });
+}
+
+// The information lines of a contact as the fields the reader will make of
+// them: blank pieces would make no line and are left out.
+void infoFields(const Node* contact, std::vector<std::string>& fields)
+{
+    fields.clear();
+    for (const auto& info : contact->children()) {
+        forEachPiece(info->text(), [&fields](const std::string& piece) {
+            if (!IsBlank(piece))
+                fields.push_back(ProtectField(piece));
+        });
+    }
+}
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 } // namespace
 
-bool ReadContactLines(const std::filesystem::path& file, const std::function<void(std::string_view)>& onLine)
-{
-    FileHandle handle(std::fopen(file.c_str(), "rb"));
-    if (!handle)
-        return false;
-    LineDecoder decoder(onLine);
-    std::string buffer;
-    bool atEnd = false;
-    if (!readChunk(handle.get(), buffer, atEnd))
-        return false;
-
-    size_t start = 0;
-    const bool utf16le = startsWith(buffer, "\xFF\xFE");
-    const bool utf16be = startsWith(buffer, "\xFE\xFF");
-    if (utf16le || utf16be) {
-        while (!atEnd) {
-            if (!readChunk(handle.get(), buffer, atEnd))
-                return false;
-        }
-        const std::string text = Utf16ToUtf8(std::string_view(buffer).substr(2), utf16be);
-        start = decoder.feedLines(text, 0);
-        if (start != std::string::npos && start < text.size())
-            decoder.feed(std::string_view(text).substr(start));
-        return true;
-    }
-    if (startsWith(buffer, "\xEF\xBB\xBF"))
-        start = 3;
-
-    for (;;) {
-        start = decoder.feedLines(buffer, start);
-        if (start == std::string::npos)
-            return true;
-        if (atEnd)
-            break;
-        buffer.erase(0, start);
-        start = 0;
-        if (!readChunk(handle.get(), buffer, atEnd))
-            return false;
-    }
-    // The last line needs no line end.
-    if (start < buffer.size())
-        decoder.feed(std::string_view(buffer).substr(start));
-    return true;
-}
-
-bool LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir)
+LoadResult LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir)
 {
     const std::filesystem::path file = dir / kPhoneBookFileName;
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::symlink_status(file, error)))
-        return fileLines(book, file);
-
-    // A new phone book: an empty file for the first save to move aside, and
-    // the sample contact in the tree.
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    BatchScope batch(book);
-    try {
-        book.addContactLine(kSampleContactLine);
-    } catch (...) {
-        // As with any line that fails to load: nothing is reported.
+    LoadResult result;
+    std::filesystem::path readFrom = file;
+    struct stat info
+    {};
+    if (::lstat(file.c_str(), &info) != 0 && errno == ENOENT) {
+        // A missing book whose content is still here, in the new file of a
+        // save that stopped half way or in a backup, is put back, not
+        // started anew.
+        const std::filesystem::path source = newestCompleteCopy(dir);
+        if (!source.empty()) {
+            if (restore(source, file, dir)) {
+                addParagraph(result.message, "Il file della rubrica mancava:\n" + file.string() +
+                                                 "\n\xC3\x88 stato ripristinato dal salvataggio pi\xC3\xB9 recente:\n" +
+                                                 source.string());
+            } else {
+                readFrom = source;
+                addParagraph(result.message, "Il file della rubrica manca:\n" + file.string() +
+                                                 "\nLa rubrica \xC3\xA8 stata letta dal salvataggio pi\xC3\xB9 "
+                                                 "recente, che non \xC3\xA8 stato possibile rimettere al suo posto:\n" +
+                                                 source.string());
+            }
+        } else {
+            // A new phone book: an empty file for the first save to keep as
+            // its backup, and the sample contact in the tree.
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return result;
+            ::close(fd);
+            BatchScope batch(book);
+            try {
+                book.addContactLine(kSampleContactLine);
+            } catch (...) {
+                // As with any line that fails to load: nothing is reported.
+            }
+            result.modified = true;
+            return result;
+        }
     }
-    return true;
+
+    bool merged = false;
+    const ReadResult read = fileLines(book, readFrom, merged);
+    result.modified = merged;
+    if (read.notRegular) {
+        result.notRegular = true;
+        struct stat target
+        {};
+        const std::string kind =
+            ::stat(readFrom.c_str(), &target) == 0 ? FileKindText(target.st_mode) : "non \xC3\xA8 un file normale";
+        addParagraph(result.message, "La rubrica non \xC3\xA8 un file normale:\n" + readFrom.string() + "\n(" + kind +
+                                         ")\nNon viene letta n\xC3\xA9 sostituita: la rubrica si apre vuota.");
+    } else if (!read.read) {
+        result.unreadable = true;
+        addParagraph(result.message, "Impossibile leggere la rubrica:\n" + readFrom.string() + "\n(" +
+                                         ErrorReasonText(read.error) +
+                                         ")\nPrima di sostituire il file all'uscita verr\xC3\xA0 chiesta conferma.");
+    }
+    if (read.linesCut > 0) {
+        addParagraph(result.message,
+                     "Alcune righe della rubrica superavano 1 MiB e sono state troncate:\n" + readFrom.string());
+    }
+    return result;
 }
 
 bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file)
 {
-    return fileLines(book, file);
+    bool merged = false;
+    fileLines(book, file, merged);
+    return merged;
 }
 
 std::string PhoneBookFileText(const PhoneBook& book)
 {
     std::string out;
+    std::string names;
+    std::vector<std::string> infos;
     const Node* root = book.root();
     for (int position = 0; position < root->childCount(); ++position) {
         for (const auto& surname : root->child(position)->children()) {
-            // "?" marks the "?" group; a surname that itself begins with "?"
-            // gets the marker too, so the reader keeps its own "?".
-            const bool marker = position == 0 || surname->text().starts_with('?');
+            // "?" marks the "?" group. A surname that begins with anything
+            // but a letter gets it too (the reader takes such a first
+            // character off), so the reader keeps its own first character.
+            const std::string& text = surname->text();
+            const bool marker = position == 0 || text.empty() || !isAsciiLetter(text.front());
             for (const auto& firstName : surname->children()) {
-                // More than 19 information lines go on further lines of the
-                // same names, so the reader gets them all back. A ";" inside
-                // a text makes the reader see one field more: it counts.
-                const auto& infos = firstName->children();
-                const int nameFields = fieldCount(surname->text()) + fieldCount(firstName->text());
+                names.clear();
+                appendFields(names, marker ? "?" + text : text);
+                names += ';';
+                appendFields(names, firstName->text());
+                // More than 19 information lines, or texts that hold many
+                // ";", go on further lines of the same names, so the reader
+                // gets them all back.
+                infoFields(firstName.get(), infos);
+                const size_t perLine = static_cast<size_t>(std::max(1, kContactFields - fieldCount(names)));
                 size_t next = 0;
                 do {
-                    if (marker)
-                        out += '?';
-                    appendText(out, surname->text());
-                    out += ';';
-                    appendText(out, firstName->text());
-                    int fields = nameFields;
-                    for (size_t onLine = 0; next < infos.size(); ++next, ++onLine) {
-                        const int more = fieldCount(infos[next]->text());
-                        if (onLine > 0 && fields + more > kContactFields)
-                            break;
-                        fields += more;
+                    out += names;
+                    for (size_t onLine = 0; onLine < perLine && next < infos.size(); ++onLine, ++next) {
                         out += ';';
-                        appendText(out, infos[next]->text());
+                        out += infos[next];
                     }
                     out += "\r\n";
                 } while (next < infos.size());
@@ -360,44 +377,66 @@ std::string PhoneBookFileText(const PhoneBook& book)
     return out;
 }
 
-int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileSink* sink)
+int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileSink* sink,
+                  const std::function<void(SaveStep)>& stepDone)
 {
     namespace fs = std::filesystem;
+    const auto done = [&stepDone](SaveStep step) {
+        if (stepDone)
+            stepDone(step);
+    };
     const fs::path file = dir / kPhoneBookFileName;
-    std::error_code error;
-    // Without a previous file there is nothing to keep as a backup: the save
-    // refuses and writes nothing.
-    const fs::file_status previous = fs::symlink_status(file, error);
-    if (!fs::exists(previous))
+    // Without a previous file there is nothing to keep as a backup; a
+    // folder, FIFO or device of that name is no phone book to replace. The
+    // save refuses and writes nothing. (A link that leads nowhere may be
+    // replaced: it is kept as the backup.)
+    struct stat info
+    {};
+    if (::lstat(file.c_str(), &info) != 0)
+        return 0;
+    const bool target = ::stat(file.c_str(), &info) == 0;
+    if (target && !S_ISREG(info.st_mode))
         return 0;
 
-    // The new content goes to disk first, so that whatever fails later,
-    // rubrica.csv is either the old file or the new one, always whole.
+    // The new content goes to disk first, under a name that says it is not
+    // finished, then takes the name that says it is.
     const fs::path temp = dir / kTempFileName;
+    const fs::path complete = dir / kCompleteFileName;
     PosixFileSink fileSink;
     FileSink& out = sink != nullptr ? *sink : fileSink;
     try {
         out.write(temp, PhoneBookFileText(book));
     } catch (...) {
-        fs::remove(temp, error);
+        ::unlink(temp.c_str());
         throw;
     }
-    const fs::file_status current = fs::status(file, error);
-    if (fs::exists(current))
-        fs::permissions(temp, current.permissions(), error);
+    done(SaveStep::TempWritten);
+    if (target)
+        ::chmod(temp.c_str(), (info.st_mode & 07777) | S_IRUSR | S_IWUSR); // never shut the owner out
+    if (::rename(temp.c_str(), complete.c_str()) != 0) {
+        const int renameError = errno;
+        ::unlink(temp.c_str());
+        throw ioError(renameError, complete);
+    }
+    done(SaveStep::TempComplete);
 
+    // rubrica.csv stays in place while its backup is made, and is then
+    // replaced in one step: there is no moment without it.
     const fs::path backup = firstFreeBackup(dir);
-    if (renameNoReplace(file, backup) != 0) {
-        fs::remove(temp, error);
+    if (makeBackup(file, backup, dir / kBackupCopyName) != 0) {
+        ::unlink(complete.c_str());
         return 0;
     }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
+    done(SaveStep::BackupMade);
+    if (::rename(complete.c_str(), file.c_str()) != 0) {
         const int renameError = errno;
-        renameNoReplace(backup, file); // the previous file back in its place
-        fs::remove(temp, error);
+        ::unlink(backup.c_str()); // rubrica.csv is still the previous file
+        ::unlink(complete.c_str());
         throw ioError(renameError, file);
     }
-    syncDirectory(dir);
+    done(SaveStep::Replaced);
+    SyncDirectory(dir);
+    done(SaveStep::FolderSynced);
     return 2;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "contact_file_reader.h"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,17 +18,20 @@ inline constexpr const char* kPhoneBookFileName = "rubrica.csv";
 // The built-in sample contact shown when a new phone book is created.
 extern const char* const kSampleContactLine;
 
-// Calls onLine for every line of the file (LF or CR LF ends a line, a lone CR
-// is dropped, Ctrl-Z at a line start ends the file; each line decoded as
-// UTF-8 or else Windows-1252, a UTF-8 BOM skipped, a UTF-16 file decoded).
-// Empty lines are passed too. Returns false when the file could not be opened
-// or read; the lines read before that were delivered.
-bool ReadContactLines(const std::filesystem::path& file, const std::function<void(std::string_view)>& onLine);
+// What the first-activation load did.
+struct LoadResult
+{
+    bool modified = false;   // Modified must be set: a merge, or the sample contact
+    bool unreadable = false; // rubrica.csv is there but could not be read: the tree is empty
+    bool notRegular = false; // rubrica.csv is a folder, FIFO, device...: never read nor replaced
+    std::string message;     // what the user must be told (Italian, "\n" breaks lines); empty when nothing
+};
 
-// The first-activation load: reads `dir`/rubrica.csv into book, or, when it
-// does not exist, creates it empty and files the sample contact.
-// Returns true when Modified must be set (a merge, or the sample contact).
-bool LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir);
+// The first-activation load: reads `dir`/rubrica.csv into book. When it is
+// missing, the newest complete copy (a save's finished temporary file or a
+// numbered backup) is put back in its place and read; without one, an empty
+// rubrica.csv is created and the sample contact filed.
+LoadResult LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir);
 
 // Adds every non-empty line of file to book in one batch. Returns true when
 // any line merged into an existing contact. Errors stop it silently.
@@ -44,10 +49,22 @@ public:
     virtual void write(const std::filesystem::path& file, std::string_view content) = 0;
 };
 
-// Moves rubrica.csv to the first free backup "rubrica.<n>" and writes the
-// book in its place. Returns 2 when written, 0 when rubrica.csv could not be
-// moved (nothing touched). An I/O error after that is thrown; rubrica.csv is
-// then left whole. sink is for tests; null writes real files.
-int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileSink* sink = nullptr);
+// The steps of a save, in the order they are done.
+enum class SaveStep {
+    TempWritten,  // the new content is on disk under a temporary name
+    TempComplete, // ... and renamed to the name that marks it complete
+    BackupMade,   // rubrica.csv is linked (or copied) to the first free backup
+    Replaced,     // the new file has taken the place of rubrica.csv
+    FolderSynced, // the folder's entries are on disk
+};
+
+// Keeps rubrica.csv as the first free backup "rubrica.<n>" and puts the book
+// in its place in one rename, so rubrica.csv exists at every moment. Returns
+// 2 when written; 0 when rubrica.csv is missing or not a regular file, or the
+// backup could not be made (nothing touched). An I/O error after that is
+// thrown, rubrica.csv left whole. sink is for tests (null writes real files);
+// stepDone, when set, is called after each step.
+int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileSink* sink = nullptr,
+                  const std::function<void(SaveStep)>& stepDone = {});
 
 } // namespace telvox

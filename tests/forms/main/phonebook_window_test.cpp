@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,21 @@ protected:
 
     QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
     QToolButton* bookButton() { return control<QToolButton>(&formMain, "Rubrica"); }
+
+    // Opens the phone book window (which loads the file) and changes it.
+    void openAndChange()
+    {
+        bookButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !formRubrica.FirstActivation; }));
+        formRubrica.AddContactLine("Bianchi;Anna");
+        formRubrica.Modified = true;
+        formMain.show();
+    }
+
+    static QString quitQuestion()
+    {
+        return QString::fromUtf8("Non è stato possibile salvare le modifiche effetuate!\nVuoi uscire senza salvare?");
+    }
 };
 
 TEST_F(PhoneBookWindow, TheBookButtonTogglesTheWindowAndLoadsOnlyOnce)
@@ -146,6 +162,65 @@ TEST_F(PhoneBookWindow, AFailedSaveAsksAndNoKeepsTheProgramRunning)
     EXPECT_TRUE(formMain.close());
     prompter.verify();
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
+// A save that fails part way (here the new file cannot be written: a folder
+// holds its name) is reported, then the user is asked as for any save that
+// did not happen: No keeps the program running, Yes ends it. rubrica.csv is
+// never touched.
+TEST_F(PhoneBookWindow, AfterAFailedSaveTheUserCanStillQuit)
+{
+    writeFile(file("rubrica.csv"), "Rossi;Mario\r\n");
+    openAndChange();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(".rubrica.csv.tmp"));
+    const QString error = QString::fromUtf8("Errore di scrittura su %1: è una cartella").arg(file(".rubrica.csv.tmp"));
+
+    prompter.expectMessage(MessageKind::Error, error);
+    prompter.expectMessage(MessageKind::Confirmation, quitQuestion(), Answer::No);
+    EXPECT_FALSE(formMain.close());
+    prompter.verify();
+    EXPECT_TRUE(formMain.isVisible());
+    EXPECT_TRUE(formRubrica.Modified);
+
+    prompter.expectMessage(MessageKind::Error, error);
+    prompter.expectMessage(MessageKind::Confirmation, quitQuestion(), Answer::Yes);
+    EXPECT_TRUE(formMain.close());
+    prompter.verify();
+    EXPECT_EQ(readFile(file("rubrica.csv")), "Rossi;Mario\r\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"rubrica.csv"});
+}
+
+// A book that could not be read (here a link to itself, which fails for
+// root too) is replaced at exit only when the user agrees, and kept as the
+// backup then.
+TEST_F(PhoneBookWindow, ABookThatCouldNotBeReadIsReplacedOnlyWhenTheUserAgrees)
+{
+    ASSERT_TRUE(QFile::link("rubrica.csv", file("rubrica.csv")));
+    prompter.expectMessage(
+        MessageKind::Error,
+        QString::fromUtf8("Impossibile leggere la rubrica:\n%1\n(troppi collegamenti simbolici, forse "
+                          "un collegamento a se stesso)\nPrima di sostituire il file all'uscita "
+                          "verrà chiesta conferma.")
+            .arg(file("rubrica.csv")));
+    openAndChange();
+    prompter.verify();
+    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
+
+    const QString replace = QString::fromUtf8("La rubrica non era leggibile all'apertura:\n%1\nVuoi sostituirla con la "
+                                              "rubrica attuale? Il file attuale resterà come copia di riserva.")
+                                .arg(file("rubrica.csv"));
+    prompter.expectMessage(MessageKind::Confirmation, replace, Answer::No);
+    prompter.expectMessage(MessageKind::Confirmation, quitQuestion(), Answer::No);
+    EXPECT_FALSE(formMain.close());
+    prompter.verify();
+    EXPECT_TRUE(QFileInfo(file("rubrica.csv")).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(file("rubrica.0")));
+
+    prompter.expectMessage(MessageKind::Confirmation, replace, Answer::Yes);
+    EXPECT_TRUE(formMain.close());
+    prompter.verify();
+    EXPECT_EQ(readFile(file("rubrica.csv")), "Bianchi;Anna\r\n");
+    EXPECT_TRUE(QFileInfo(file("rubrica.0")).isSymLink());
 }
 
 } // namespace

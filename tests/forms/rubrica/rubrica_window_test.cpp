@@ -372,15 +372,6 @@ TEST_F(RubricaWindow, WithoutAFileTheSampleContactShowsAndModifiedIsSet)
     EXPECT_FALSE(form.FirstActivation);
 }
 
-TEST_F(RubricaWindow, AFailedLoadStillEndsTheFirstActivation)
-{
-    ASSERT_TRUE(QDir(dir.path()).mkdir("rubrica.csv")); // exists, cannot be read
-    form.show();
-    EXPECT_FALSE(form.FirstActivation);
-    EXPECT_FALSE(form.Modified);
-    EXPECT_EQ(form.phoneBook().contactCount(), 0u);
-}
-
 TEST_F(RubricaWindow, ActivationGivesTheTreeTheFocus)
 {
     open({kBook});

@@ -80,7 +80,8 @@ std::string utf16(const std::u16string& text, bool bigEndian)
 
 TEST_F(PhoneBookFileTest, ReadsLines)
 {
-    const std::string big(3'000'000, 'x'); // longer than one read
+    // Longer than one read, within the line limit: it reaches the reader whole.
+    const std::string big(kMaxLineBytes - 1, 'x');
     struct Case
     {
         const char* name;
@@ -100,7 +101,7 @@ TEST_F(PhoneBookFileTest, ReadsLines)
          utf16(u"Citt\u00E0;Mario\r\nB;\U0001F41E\n\x1a\r\nX", false),
          {"Citt\xC3\xA0;Mario", "B;\xF0\x9F\x90\x9E"}},
         {"UTF-16 BE", utf16(u"Rossi;Mario\r\nVerdi", true), {"Rossi;Mario", "Verdi"}},
-        {"long line", big + "\r\nb", {big, "b"}},
+        {"long line", "a\r\n" + big + "\r\nb", {"a", big, "b"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,7 +118,7 @@ TEST_F(PhoneBookFileTest, LoadFilesTheLinesInOneBatch)
 {
     write("Verdi;Anna;1\r\n\r\nBianchi;Luca\r\n   \r\n1Rossi;Mario\r\n\x1aZeta;Ugo\r\n");
     PhoneBook book;
-    EXPECT_FALSE(LoadPhoneBook(book, dir()));
+    EXPECT_FALSE(LoadPhoneBook(book, dir()).modified);
     EXPECT_EQ(DumpContacts(book), (Rows{"?|?|?", "?|1Rossi|Mario", "B|Bianchi|Luca", "V|Verdi|Anna|1"}));
     test::ExpectConsistent(book.root());
     EXPECT_FALSE(book.inBatch());
@@ -127,14 +128,14 @@ TEST_F(PhoneBookFileTest, LoadReportsMerges)
 {
     write("rossi;mario;1\r\nROSSI;MARIO;2\r\n");
     PhoneBook book;
-    EXPECT_TRUE(LoadPhoneBook(book, dir()));
+    EXPECT_TRUE(LoadPhoneBook(book, dir()).modified);
     EXPECT_EQ(DumpContacts(book), Rows{"R|rossi|mario|1|2"});
 }
 
 TEST_F(PhoneBookFileTest, FirstLoadWithoutAFileCreatesItAndShowsTheSample)
 {
     PhoneBook book;
-    EXPECT_TRUE(LoadPhoneBook(book, dir()));
+    EXPECT_TRUE(LoadPhoneBook(book, dir()).modified);
     ASSERT_TRUE(fs::exists(file()));
     EXPECT_EQ(fs::file_size(file()), 0u);
     ASSERT_EQ(book.contactCount(), 1u);
@@ -155,7 +156,7 @@ TEST_F(PhoneBookFileTest, FirstLoadWithoutAFileCreatesItAndShowsTheSample)
 TEST_F(PhoneBookFileTest, FirstLoadWhereNoFileCanBeCreatedDoesNothing)
 {
     PhoneBook book;
-    EXPECT_FALSE(LoadPhoneBook(book, dir() / "missing-folder"));
+    EXPECT_FALSE(LoadPhoneBook(book, dir() / "missing-folder").modified);
     EXPECT_EQ(book.contactCount(), 0u);
 }
 
@@ -210,7 +211,7 @@ TEST_F(PhoneBookFileTest, OddSurnamesComeBackUnchanged)
     ASSERT_EQ(SavePhoneBook(book, dir()), 2);
     EXPECT_NE(read().find("?\xC3\x89lodie;Anne\r\n"), std::string::npos);
     PhoneBook loaded;
-    EXPECT_FALSE(LoadPhoneBook(loaded, dir()));
+    EXPECT_FALSE(LoadPhoneBook(loaded, dir()).modified);
     EXPECT_EQ(DumpContacts(loaded), want);
 }
 
@@ -230,7 +231,7 @@ TEST_F(PhoneBookFileTest, ContactsWithMoreThan19LinesSurviveWhole)
     EXPECT_EQ(read(), want);
 
     PhoneBook loaded;
-    EXPECT_FALSE(LoadPhoneBook(loaded, dir())); // carrying on is not a merge
+    EXPECT_FALSE(LoadPhoneBook(loaded, dir()).modified); // carrying on is not a merge
     EXPECT_EQ(DumpContacts(loaded, true), DumpContacts(book, true));
 }
 
@@ -269,7 +270,7 @@ TEST_F(PhoneBookFileTest, GeneratedBookRoundTrips)
     ASSERT_GT(book.contactCount(), 9000u);
     ASSERT_EQ(SavePhoneBook(book, dir()), 2);
     PhoneBook loaded;
-    EXPECT_FALSE(LoadPhoneBook(loaded, dir()));
+    EXPECT_FALSE(LoadPhoneBook(loaded, dir()).modified);
     EXPECT_EQ(DumpContacts(loaded, true), DumpContacts(book, true));
     test::ExpectConsistent(loaded.root());
     EXPECT_EQ(read(), PhoneBookFileText(loaded));
@@ -314,24 +315,134 @@ TEST_F(PhoneBookFileTest, FailedWriteKeepsThePhoneBookWhole)
     EXPECT_EQ(read(), PhoneBookFileText(book));
 }
 
-// Claims success but leaves no file behind, so the last rename fails after
-// rubrica.csv was already moved aside.
-class VanishingSink : public FileSink
-{
-public:
-    void write(const fs::path&, std::string_view) override {}
-};
-
-TEST_F(PhoneBookFileTest, FailedFinalRenamePutsThePreviousFileBack)
+TEST_F(PhoneBookFileTest, FailedFinalRenameLeavesThePreviousFileAndNoBackup)
 {
     const std::string old = "Rossi;Mario\r\n";
     write(old);
     PhoneBook book;
     book.addContactLine("Verdi;Anna");
-    VanishingSink sink;
-    EXPECT_THROW(SavePhoneBook(book, dir(), &sink), std::system_error);
+    // The finished new file disappears just before it would take the place
+    // of rubrica.csv.
+    const auto takeAway = [this](SaveStep step) {
+        if (step == SaveStep::BackupMade)
+            fs::remove(file(".rubrica.csv.new"));
+    };
+    EXPECT_THROW(SavePhoneBook(book, dir(), nullptr, takeAway), std::system_error);
     EXPECT_EQ(read(), old);
     EXPECT_EQ(names(), std::set<std::string>{"rubrica.csv"});
+}
+
+// Texts the reader would change (an outer pair of quotes or brackets taken
+// off, a text of many ";" cut at the 21st field) are written so that load,
+// save and load again give the same tree, and later saves change nothing.
+TEST_F(PhoneBookFileTest, TextsSurviveRepeatedSaves)
+{
+    std::string label = "p1";
+    for (int i = 2; i <= 25; ++i)
+        label += ";p" + std::to_string(i);
+    struct Case
+    {
+        const char* name;
+        std::string firstName;
+        Rows infos;            // the texts of the information lines in the tree
+        Rows wantInfos;        // what a load gives back; empty: the same, divided at ";"
+        int numberedFirst = 0; // lines "1", "2"... before infos
+    };
+    const std::vector<Case> cases = {
+        {"quoted texts",
+         "Mario",
+         {"\"nota\"", "\"\"nota\"\"", "\"\"", "''", "()", "'x'", "(y)", "((z))", "(a'", "\"b", "c\"", " \"d\" "},
+         {}},
+        {"quoted first name", "\"Mario\"", {"1"}, {}},
+        {"bracketed first name", "(Mario)", {}, {}},
+        {"label of 25 pieces", "Mario", {label, "last"}, {}},
+        {"label of 25 pieces after 18 lines", "Mario", {label}, {}, 18},
+        {"quoted pieces of a label", "Mario", {"\"x\";(y);z;;  ;'w'"}, {"\"x\"", "(y)", "z", "'w'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhoneBook book;
+        Node* contact = book.addContact("Rossi;Mario").contact;
+        book.setText(contact, c.firstName);
+        Rows infos;
+        for (int i = 1; i <= c.numberedFirst; ++i)
+            infos.push_back(std::to_string(i));
+        infos.insert(infos.end(), c.infos.begin(), c.infos.end());
+        Rows want = c.wantInfos;
+        if (want.empty()) {
+            for (const std::string& info : infos) {
+                size_t start = 0;
+                for (size_t end = info.find(';');; end = info.find(';', start)) {
+                    want.push_back(info.substr(start, end == std::string::npos ? end : end - start));
+                    if (end == std::string::npos)
+                        break;
+                    start = end + 1;
+                }
+            }
+        }
+        for (const std::string& info : infos)
+            book.appendChild(contact, info, 5);
+
+        write("");
+        ASSERT_EQ(SavePhoneBook(book, dir()), 2);
+        const std::string firstText = read();
+        PhoneBook loaded;
+        LoadPhoneBook(loaded, dir());
+        std::string dump = "R|Rossi|" + c.firstName;
+        for (const std::string& info : want)
+            dump += "|" + info;
+        EXPECT_EQ(DumpContacts(loaded), Rows{dump});
+
+        ASSERT_EQ(SavePhoneBook(loaded, dir()), 2);
+        EXPECT_EQ(read(), firstText);
+        PhoneBook again;
+        LoadPhoneBook(again, dir());
+        EXPECT_EQ(DumpContacts(again, true), DumpContacts(loaded, true));
+    }
+}
+
+// Surnames the reader would take a first character off keep it: they are
+// written with the "?" marker wherever they stand.
+TEST_F(PhoneBookFileTest, EditedSurnamesKeepTheirFirstCharacter)
+{
+    PhoneBook book;
+    Node* surname = book.addContact("Rossi;Mario").contact->parent();
+    book.setText(surname, "\"Rossi\"");
+    write("");
+    ASSERT_EQ(SavePhoneBook(book, dir()), 2);
+    PhoneBook loaded;
+    LoadPhoneBook(loaded, dir());
+    EXPECT_EQ(DumpContacts(loaded), Rows{"?|\"Rossi\"|Mario"});
+}
+
+TEST_F(PhoneBookFileTest, FilesWrittenBeforeReadAsTheyDid)
+{
+    // Unprotected quotes in older files still lose their outer pair once.
+    write("Rossi;Mario;\"nota\";(06 1);''\r\n");
+    PhoneBook book;
+    LoadPhoneBook(book, dir());
+    EXPECT_EQ(DumpContacts(book), Rows{"R|Rossi|Mario|nota|06 1"});
+}
+
+TEST_F(PhoneBookFileTest, OverlongLinesAreCutAndCounted)
+{
+    const std::string longLine(3 * kMaxLineBytes + 5, 'x');
+    // A cut that would fall inside a two-byte character is made before it.
+    const std::string accented = std::string(kMaxLineBytes - 1, 'y') + "\xC3\xA8" + "zz";
+    write("a\r\n" + longLine + "\r\n" + accented + "\nb", "input.txt");
+    Rows got;
+    const ReadResult result =
+        ReadContactLines(file("input.txt"), [&got](std::string_view line) { got.emplace_back(line); });
+    EXPECT_TRUE(result.read);
+    EXPECT_EQ(result.linesCut, 2);
+    EXPECT_EQ(got, (Rows{"a", std::string(kMaxLineBytes, 'x'), std::string(kMaxLineBytes - 1, 'y'), "b"}));
+
+    write("Rossi;Mario\r\n" + longLine + "\r\nVerdi;Anna\r\n");
+    PhoneBook book;
+    const LoadResult load = LoadPhoneBook(book, dir());
+    EXPECT_EQ(load.message, "Alcune righe della rubrica superavano 1 MiB e sono state troncate:\n" + file().string());
+    EXPECT_FALSE(load.unreadable);
+    EXPECT_EQ(book.contactCount(), 3u);
 }
 
 TEST_F(PhoneBookFileTest, ImportAddsAndMerges)
