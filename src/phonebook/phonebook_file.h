@@ -44,6 +44,11 @@ public:
     virtual void write(const std::filesystem::path& file, std::string_view content) = 0;
 };
 
+// Writes content to file so that file is always either its old content or
+// the new one: a temporary file beside it, flushed to disk, then renamed over
+// it. Throws std::system_error on failure; file is then untouched.
+void WriteFileReplacing(const std::filesystem::path& file, std::string_view content);
+
 // Moves rubrica.csv to the first free backup "rubrica.<n>" and writes the
 // book in its place. Returns 2 when written, 0 when rubrica.csv could not be
 // moved (nothing touched). An I/O error after that is thrown; rubrica.csv is
