@@ -18,6 +18,8 @@ run_packages=(
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang-format clang-tidy
+    # The independent vCard reader that checks the export.
+    python3 python3-vobject
 )
 
 case "${1:-run}" in

@@ -354,6 +354,8 @@ Column columnFor(std::string_view header)
     return googleColumn(name);
 }
 
+constexpr int kMinKnownColumns = 4;
+
 bool isName(Role role)
 {
     return role == Role::First || role == Role::Last || role == Role::Display;
@@ -362,17 +364,24 @@ bool isName(Role role)
 // The columns of a header record, or nothing when it is not a contacts header.
 std::optional<std::vector<Column>> headerColumns(const std::vector<std::string>& header)
 {
+    // A short list with a line of titles of its own ("Cognome;Nome;Tel.")
+    // stays a list: its columns might not all be known, and an unknown
+    // column would be lost. The exports of the contact programs have many
+    // columns, most of them known.
     std::vector<Column> columns;
     int known = 0;
+    int titled = 0;
     bool name = false;
     for (const std::string& field : header) {
         columns.push_back(columnFor(field));
+        if (!IsBlank(field))
+            ++titled;
         if (columns.back().role != Role::Ignore) {
             ++known;
             name = name || isName(columns.back().role);
         }
     }
-    if (!name || known < 2)
+    if (!name || known < kMinKnownColumns || 2 * known < titled)
         return std::nullopt;
     return columns;
 }
@@ -527,7 +536,9 @@ public:
                 infos.push_back(cell);
                 break;
             case Role::Birthday:
-                infos.push_back("Compleanno: " + birthdayText(cell));
+                // Outlook writes "0/0/00" for no birthday.
+                if (cell.find_first_of("123456789") != std::string::npos)
+                    infos.push_back("Compleanno: " + birthdayText(cell));
                 break;
             case Role::BirthYear:
                 year = Trim(cell);
