@@ -43,16 +43,6 @@ std::optional<std::string> readAll(const std::filesystem::path& file)
     return content;
 }
 
-// UTF-16 files become UTF-8; a UTF-8 byte-order mark is dropped.
-std::string withoutByteOrderMark(std::string content)
-{
-    if (content.starts_with("\xFF\xFE") || content.starts_with("\xFE\xFF"))
-        return Utf16ToUtf8(std::string_view(content).substr(2), content[0] == '\xFE');
-    if (content.starts_with("\xEF\xBB\xBF"))
-        content.erase(0, 3);
-    return content;
-}
-
 class BatchScope
 {
 public:
@@ -69,10 +59,18 @@ private:
 
 void ImportContacts(PhoneBook& book, const std::filesystem::path& file)
 {
-    std::optional<std::string> content = readAll(file);
+    const std::optional<std::string> content = readAll(file);
     if (!content)
         return;
-    const std::string text = withoutByteOrderMark(std::move(*content));
+    // UTF-16 files become UTF-8; a UTF-8 byte-order mark is skipped.
+    std::string_view text = *content;
+    std::string converted;
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        converted = Utf16ToUtf8(text.substr(2), text.starts_with("\xFE\xFF"));
+        text = converted;
+    } else if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     {
         BatchScope batch(book);
         const auto add = [&book](std::string_view line) { book.addContactLine(line); };
