@@ -102,7 +102,7 @@ std::string AddressInfoLine(const std::vector<std::string>& parts)
 
 std::string PhoneInfoLine(std::string_view label, std::string_view number)
 {
-    const std::string clean = ContactFieldText(number);
+    std::string clean = ContactFieldText(number);
     if (label.empty() || clean.empty())
         return clean;
     if (AsciiLower(clean).find(AsciiLower(label)) != std::string::npos)

@@ -450,7 +450,7 @@ std::string twoDigits(const std::string& number)
 // A birthday written "1980-03-12" becomes "12/03/1980"; other forms stay.
 std::string birthdayText(const std::string& value)
 {
-    const std::string t = Trim(value);
+    std::string t = Trim(value);
     if (t.size() == 10 && t[4] == '-' && t[7] == '-')
         return t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + t.substr(0, 4);
     return t;
@@ -564,7 +564,9 @@ public:
                 slot(entry->second.first);
                 std::string& part =
                     entry->second.second[static_cast<size_t>(column.role) - static_cast<size_t>(Role::Street)];
-                part = part.empty() ? cell : part + ", " + cell;
+                if (!part.empty())
+                    part += ", ";
+                part += cell;
                 break;
             }
             }
