@@ -128,7 +128,8 @@ std::vector<std::string_view> splitOutsideQuotes(std::string_view text, char sep
 
 void addTypes(Property& property, std::string_view list)
 {
-    for (std::string_view type : splitOutsideQuotes(unquoted(list), ',')) {
+    const std::string types = unquoted(list);
+    for (std::string_view type : splitOutsideQuotes(types, ',')) {
         std::string t = AsciiUpper(unquoted(type));
         if (!t.empty())
             property.types.push_back(std::move(t));
