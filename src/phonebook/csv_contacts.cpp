@@ -251,6 +251,7 @@ const ColumnTable& knownColumns()
                                {k + " street 2", Role::Street},
                                {k + " street 3", Role::Street},
                                {k + " po box", Role::PoBox},
+                               {k + " address po box", Role::PoBox},
                                {k + " postal code", Role::PostalCode},
                                {k + " city", Role::City},
                                {k + " state", Role::Region},

@@ -66,6 +66,7 @@ ScriptedPrompter& ScriptedPrompter::expectSaveFile(std::optional<QString> file, 
 {
     Entry e;
     e.type = Type::SaveFile;
+    e.text = file ? "save-file dialog: " + *file : QStringLiteral("save-file dialog (cancelled)");
     e.value = std::move(file);
     e.filter = filter;
     m_script.push_back(std::move(e));
