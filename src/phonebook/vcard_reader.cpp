@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,8 +69,18 @@ std::string propertyName(std::string_view line)
     return AsciiUpper(Trim(name));
 }
 
-constexpr std::array<std::string_view, 14> kUsedProperties = {
-    "BEGIN", "END", "VERSION", "N", "FN", "ORG", "TITLE", "ROLE", "TEL", "EMAIL", "URL", "ADR", "NOTE", "BDAY",
+// The group of a content line ("item1" of "item1.TEL"), upper case.
+std::string propertyGroup(std::string_view line)
+{
+    const size_t end = line.find_first_of(";:");
+    const std::string_view name = line.substr(0, end == std::string_view::npos ? line.size() : end);
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string() : AsciiUpper(Trim(name.substr(0, dot)));
+}
+
+constexpr std::array<std::string_view, 15> kUsedProperties = {
+    "BEGIN", "END",   "VERSION", "N",   "FN",   "ORG",  "TITLE",     "ROLE",
+    "TEL",   "EMAIL", "URL",     "ADR", "NOTE", "BDAY", "X-ABLABEL",
 };
 
 bool isUsed(std::string_view name)
@@ -84,6 +95,7 @@ bool isUsed(std::string_view name)
 struct Property
 {
     std::string name;
+    std::string group;              // "ITEM1" of "item1.TEL": ties a label to its value
     std::vector<std::string> types; // upper case
     std::string encoding;           // upper case
     std::string charset;            // upper case
@@ -156,6 +168,7 @@ std::optional<Property> parseContentLine(std::string_view line)
     property.value = std::string(line.substr(colon + 1));
     const std::vector<std::string_view> head = splitOutsideQuotes(line.substr(0, colon), ';');
     property.name = propertyName(head.front());
+    property.group = propertyGroup(head.front());
     for (size_t i = 1; i < head.size(); ++i) {
         const std::string_view param = head[i];
         const size_t equals = param.find('=');
@@ -331,6 +344,27 @@ std::string birthdayLine(std::string_view value)
     return "Compleanno: " + std::string(value);
 }
 
+// A number's label as iOS writes it: its own words, or a built-in one
+// wrapped as "_$!<Mobile>!$_", given here in Italian.
+std::string ownLabel(std::string_view label)
+{
+    std::string text = Trim(label);
+    if (!text.starts_with("_$!<") || !text.ends_with(">!$_"))
+        return text;
+    const std::string key = AsciiLower(text.substr(4, text.size() - 8));
+    const std::pair<const char*, const char*> builtIn[] = {
+        {"mobile", "cell."}, {"iphone", "cell."},       {"home", "casa"},
+        {"work", "ufficio"}, {"homefax", "fax casa"},   {"workfax", "fax ufficio"},
+        {"otherfax", "fax"}, {"pager", "cercapersone"}, {"main", ""},
+        {"other", ""},
+    };
+    for (const auto& [english, italian] : builtIn) {
+        if (key == english)
+            return italian;
+    }
+    return text.substr(4, text.size() - 8);
+}
+
 // The card being read.
 class CardBuilder
 {
@@ -364,6 +398,8 @@ public:
             std::string number = unescape(value);
             if (property.uriValue && AsciiLower(number).starts_with("tel:"))
                 number.erase(0, 4);
+            if (!property.group.empty())
+                m_groupedPhones.push_back({m_infos.size(), property.group, number});
             m_infos.push_back(PhoneInfoLine(phoneLabel(property), number));
         } else if (name == "EMAIL" || name == "URL" || name == "NOTE") {
             m_infos.push_back(unescape(value));
@@ -372,6 +408,9 @@ public:
             parts.resize(7);
             // post office box; extended address; street; locality; region; postal code; country
             m_infos.push_back(AddressInfoLine({parts[2], parts[1], parts[0], parts[5], parts[3], parts[4], parts[6]}));
+        } else if (name == "X-ABLABEL") {
+            if (!property.group.empty())
+                m_groupLabels[property.group] = unescape(value);
         } else if (name == "BDAY") {
             m_infos.push_back(birthdayLine(Trim(unescape(value))));
         }
@@ -411,6 +450,12 @@ public:
             parts.insert(parts.end(), m_titles.begin(), m_titles.end());
             m_infos[static_cast<size_t>(m_orgLine)] = joinNonBlank(parts, ", ");
         }
+        // A label of its own for a number, given in the same group.
+        for (const GroupedPhone& phone : m_groupedPhones) {
+            const auto label = m_groupLabels.find(phone.group);
+            if (label != m_groupLabels.end())
+                m_infos[phone.index] = PhoneInfoLine(ownLabel(label->second), phone.number);
+        }
         card.infoLines = std::move(m_infos);
         return card;
     }
@@ -446,7 +491,16 @@ private:
         }
     }
 
+    struct GroupedPhone
+    {
+        size_t index; // into m_infos
+        std::string group;
+        std::string number;
+    };
+
     bool m_version3;
+    std::vector<GroupedPhone> m_groupedPhones;
+    std::map<std::string, std::string> m_groupLabels;
     std::vector<std::string> m_name = std::vector<std::string>(5);
     std::string m_formattedName;
     std::string m_org;

@@ -63,7 +63,7 @@ TEST(VCardReader, CardsAsRealProgramsWriteThem)
               "END:VCARD\n"),
          {"Niccol\xC3\xB2;Lucia;cell. 333 1234567;casa 06 1234567;fax ufficio 06 7654321;lucia@example.it;"
           "Via Roma 1, 00184, Roma, RM, Italia;Riga uno Riga due che va a capo, caff\xC3\xA8"}},
-        {"iOS 3.0: folded lines, item groups, escapes, organisation, birthday",
+        {"iOS 3.0: folded lines, item groups with their labels, escapes, organisation, birthday",
          crlf("BEGIN:VCARD\n"
               "VERSION:3.0\n"
               "PRODID:-//Apple Inc.//iPhone OS 17.0//EN\n"
@@ -75,6 +75,10 @@ TEST(VCardReader, CardsAsRealProgramsWriteThem)
               "TEL;type=CELL;type=VOICE;type=pref:+39 333 123 4567\n"
               "item2.ADR;type=HOME;type=pref:;;Piazza del Popolo 1\\nScala B;Roma;;00187;Italia\n"
               "item2.X-ABLabel:_$!<Home>!$_\n"
+              "item4.TEL:06 7777\n"
+              "item4.X-ABLabel:Nonna\n"
+              "item5.TEL;type=pref:06 8888\n"
+              "item5.X-ABLabel:_$!<Mobile>!$_\n"
               "item3.URL;type=pref:https://www.example.com/una/pagina/molto/lunga/che/supera/la/\n"
               " riga\n"
               "NOTE:Prima riga\\nseconda\\, con virgola\\; e punto e virgola\n"
@@ -83,7 +87,7 @@ TEST(VCardReader, CardsAsRealProgramsWriteThem)
               " AAIdpAAQAAAABAAAAJgAAAAAAA6ABAAMAAAABAAEAAKACAAQAAAABAAAAZKADAAQAAAABAAAAZAAAAAD/\n"
               "END:VCARD\n"),
          {"Rossi;Dott. Mario Giuseppe;ACME S.p.A., Vendite, Direttore;mario.rossi@example.com;"
-          "cell. +39 333 123 4567;Piazza del Popolo 1 Scala B, 00187, Roma, Italia;"
+          "cell. +39 333 123 4567;Piazza del Popolo 1 Scala B, 00187, Roma, Italia;Nonna 06 7777;cell. 06 8888;"
           "https://www.example.com/una/pagina/molto/lunga/che/supera/la/riga;"
           "Prima riga seconda, con virgola, e punto e virgola;Compleanno: 23/04/1975"}},
         {"2.1 in 8-bit: ISO-8859-1 and Windows-1252 quoted-printable",
