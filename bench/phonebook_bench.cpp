@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Load, import, save and line reading of generated phone books, from and to
 // real files in a temporary folder.
+#include "contact_import.h"
 #include "phonebook.h"
 #include "phonebook_file.h"
 #include "phonebook_generator.h"
+#include "vcard_writer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kImportFileName = "elenco.csv";
+constexpr const char* kVCardFileName = "elenco.vcf";
 
 // One folder per book size, holding rubrica.csv; removed at exit.
 class BookFolders
@@ -52,6 +55,8 @@ public:
         PhoneBook book;
         ImportContactLines(book, folder / kImportFileName);
         std::ofstream(folder / kPhoneBookFileName, std::ios::binary) << PhoneBookFileText(book);
+        // The same contacts as a vCard file, one card per contact.
+        std::ofstream(folder / kVCardFileName, std::ios::binary) << VCardText(book);
         return m_folders.emplace(contacts, folder).first->second;
     }
 
@@ -119,6 +124,21 @@ void BM_ImportContactLines(benchmark::State& state)
     }
 }
 
+// The import command on a vCard file and on a plain list (which also looks
+// for a vCard or a CSV header first): the same contacts as the plain import.
+void BM_ImportContacts(benchmark::State& state, const char* fileName)
+{
+    const fs::path& folder = folders().folderFor(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto book = std::make_unique<PhoneBook>();
+        ImportContacts(*book, folder / fileName);
+        benchmark::DoNotOptimize(book->contactCount());
+        state.PauseTiming();
+        book.reset();
+        state.ResumeTiming();
+    }
+}
+
 void BM_SavePhoneBook(benchmark::State& state)
 {
     const fs::path& folder = folders().folderFor(static_cast<int>(state.range(0)));
@@ -146,6 +166,16 @@ BENCHMARK(BM_ReadContactLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 BENCHMARK(BM_ReadOneLongLine)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPhoneBook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportContactLines)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportContacts, vcard, kVCardFileName)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImportContacts, plain, kImportFileName)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SavePhoneBook)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhoneBookFileText)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

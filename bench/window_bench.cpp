@@ -28,6 +28,7 @@ public:
     Answer message(MessageKind, const QString&, MessageButtons) override { return Answer::Ok; }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> openFile(const OpenFileRequest&) override { return {}; }
+    std::optional<SaveFileAnswer> saveFile(const SaveFileRequest&) override { return {}; }
     void beep() override {}
     std::unique_ptr<SerialConnection> open(int) override { return nullptr; }
     int requestMakeCall(const QString&) override { return -2; }

@@ -24,6 +24,8 @@ test_packages=(
     # The test of the real program under a window manager: openbox, and
     # xdotool to click; Xvfb and xwininfo/xprop come with the run set.
     openbox xdotool
+    # The independent vCard reader that checks the export.
+    python3 python3-vobject
 )
 
 case "${1:-run}" in

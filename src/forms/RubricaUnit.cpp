@@ -3,6 +3,8 @@
 
 #include "InserisciUnit.h"
 #include "MainUnit.h"
+#include "contact_export.h"
+#include "contact_import.h"
 #include "contact_text.h"
 #include "form_layout.h"
 #include "images.h"
@@ -17,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -91,6 +94,10 @@ const MenuItemSpec kPopupItems[] = {
 };
 
 const QString kNothingSelected = QStringLiteral("Non avete selezionato alcun nome o dato/informazione!");
+const QString kVCardFilter = QStringLiteral("Contatti vCard (*.vcf)");
+const QString kCsvFilter = QStringLiteral("File con separatori punto e virgola (*.csv)");
+const QString kExportOverBook =
+    QStringLiteral("Non si può esportare sulla rubrica o sulle sue copie:\nscegliere un altro file.");
 const QString kSearchEnd = QStringLiteral("Raggiunta la fine della rubrica\nsenza trovare la stringa cercata!");
 
 QString toQString(const std::string& text)
@@ -179,6 +186,7 @@ void TFormRubrica::buildMenus()
           {"NuoveInformazioni1", "Nuove &Informazioni", &TFormRubrica::AggiungiInfo},
           {"Elimina1", "&Elimina", &TFormRubrica::BTN_CancellaClick},
           {"ImportaRubrica1", "&Importa Rubrica...", &TFormRubrica::ImportaRubrica1Click},
+          {"EsportaRubrica1", "Esporta...", &TFormRubrica::EsportaRubrica1Click},
           {"N3", nullptr, nullptr},
           {"Esci1", "&Esci", &TFormRubrica::Esci1Click}}},
         {"Vista1",
@@ -489,8 +497,8 @@ void TFormRubrica::ImportaRubrica1Click()
 {
     OpenFileRequest request;
     request.title = "Importa Rubrica...";
-    request.filters =
-        QStringList{"File di solo testo (*.txt)", "File con separatori punto e virgola (*.csv)", "Tutti i file (*.*)"};
+    request.filters = QStringList{"File di solo testo (*.txt)", "File con separatori punto e virgola (*.csv)",
+                                  "Contatti vCard (*.vcf)", "Tutti i file (*.*)"};
     request.selectedFilter = 0;
     request.initialFile = m_lastImportFile;
     const std::optional<QString> file = m_services.prompter.openFile(request);
@@ -509,9 +517,49 @@ void TFormRubrica::ImportaRubrica1Click()
     // The import only adds nodes, so the selected one is still there after
     // the view has been reset.
     const Node* selected = selectedNode();
-    ImportContactLines(m_book, std::filesystem::path(file->toStdString()));
+    ImportContacts(m_book, std::filesystem::path(file->toStdString()));
     if (selected)
         selectNode(selected);
+}
+
+void TFormRubrica::EsportaRubrica1Click()
+{
+    SaveFileRequest request;
+    request.title = "Esporta Rubrica...";
+    request.filters = QStringList{kVCardFilter, kCsvFilter};
+    request.selectedFilter = 0;
+    request.initialFile = m_lastExportFile;
+    const std::optional<SaveFileAnswer> answer = m_services.prompter.saveFile(request);
+    if (!answer)
+        return;
+
+    // The extension tells the format; a name without one takes the
+    // selected filter's.
+    QString file = answer->file;
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    ExportFormat format = answer->filter == 1 ? ExportFormat::PhoneBookCsv : ExportFormat::VCard;
+    if (suffix == QLatin1String("vcf"))
+        format = ExportFormat::VCard;
+    else if (suffix == QLatin1String("csv"))
+        format = ExportFormat::PhoneBookCsv;
+    else if (suffix.isEmpty())
+        file += format == ExportFormat::VCard ? QLatin1String(".vcf") : QLatin1String(".csv");
+    m_lastExportFile = file;
+
+    bool written = false;
+    QString failure;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        written = ExportContacts(m_book, std::filesystem::path(file.toStdString()), format,
+                                 std::filesystem::path(m_directory.toStdString()));
+    } catch (const std::exception& error) {
+        failure = QString::fromLocal8Bit(error.what());
+    }
+    QGuiApplication::restoreOverrideCursor();
+    if (!failure.isEmpty())
+        m_services.prompter.message(MessageKind::Error, "Esportazione non riuscita:\n" + failure);
+    else if (!written)
+        m_services.prompter.message(MessageKind::Warning, kExportOverBook);
 }
 
 } // namespace telvox

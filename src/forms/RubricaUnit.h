@@ -75,8 +75,9 @@ public:
     void BTN_CercaClick();
     void BTN_CercaAncoraClick();
 
-    // Import.
+    // Import and export.
     void ImportaRubrica1Click();
+    void EsportaRubrica1Click();
 
 protected:
     bool event(QEvent* e) override;
@@ -98,6 +99,7 @@ private:
     TFormMain* m_formMain = nullptr;
     TFormInserisci* m_formInserisci = nullptr;
     QString m_lastImportFile; // offered again by the next import
+    QString m_lastExportFile; // offered again by the next export
     bool m_shownOnce = false;
     bool m_bookUnreadable = false;
 };

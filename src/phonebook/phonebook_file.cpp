@@ -377,6 +377,25 @@ std::string PhoneBookFileText(const PhoneBook& book)
     return out;
 }
 
+void WriteFileReplacing(const std::filesystem::path& file, std::string_view content)
+{
+    namespace fs = std::filesystem;
+    const fs::path temp = file.parent_path() / ("." + file.filename().string() + ".telvox-new");
+    std::error_code error;
+    try {
+        PosixFileSink().write(temp, content);
+    } catch (...) {
+        fs::remove(temp, error);
+        throw;
+    }
+    if (::rename(temp.c_str(), file.c_str()) != 0) {
+        const int renameError = errno;
+        fs::remove(temp, error);
+        throw ioError(renameError, file);
+    }
+    SyncDirectory(file.parent_path().empty() ? fs::path(".") : file.parent_path());
+}
+
 int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileSink* sink,
                   const std::function<void(SaveStep)>& stepDone)
 {

@@ -49,6 +49,11 @@ public:
     virtual void write(const std::filesystem::path& file, std::string_view content) = 0;
 };
 
+// Writes content to file so that file is always either its old content or
+// the new one: a temporary file beside it, flushed to disk, then renamed over
+// it. Throws std::system_error on failure; file is then untouched.
+void WriteFileReplacing(const std::filesystem::path& file, std::string_view content);
+
 // The steps of a save, in the order they are done.
 enum class SaveStep {
     TempWritten,  // the new content is on disk under a temporary name

@@ -24,6 +24,22 @@ struct OpenFileRequest
     QString initialFile;    // the file chosen the previous time, if any
 };
 
+// What the save-file dialog shows.
+struct SaveFileRequest
+{
+    QString title;
+    QStringList filters;    // e.g. "Contatti vCard (*.vcf)"
+    int selectedFilter = 0; // index into filters
+    QString initialFile;    // the file chosen the previous time, if any
+};
+
+// The file chosen in the save-file dialog and the filter selected there.
+struct SaveFileAnswer
+{
+    QString file;
+    int filter = 0;
+};
+
 // Everything the program asks the user goes through here, so tests can answer
 // by script while the application uses real Qt dialogs.
 class Prompter
@@ -40,6 +56,10 @@ public:
 
     // The open-file dialog; returns the chosen existing file, nothing on cancel.
     virtual std::optional<QString> openFile(const OpenFileRequest& request) = 0;
+
+    // The save-file dialog (it asks before replacing an existing file);
+    // returns the chosen file, nothing on cancel.
+    virtual std::optional<SaveFileAnswer> saveFile(const SaveFileRequest& request) = 0;
 
     // The desktop's default message beep.
     virtual void beep() = 0;

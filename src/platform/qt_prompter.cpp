@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace telvox {
 
@@ -46,6 +47,13 @@ QMessageBox::Icon iconFor(MessageKind kind)
         break;
     }
     return QMessageBox::NoIcon;
+}
+
+// "Contatti vCard (*.vcf)" -> "vcf"; empty when the filter has no single extension.
+QString filterSuffix(const QString& filter)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\(\\*\\.(\\w+)\\)")).match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
 }
 
 } // namespace
@@ -96,6 +104,28 @@ std::unique_ptr<QFileDialog> QtPrompter::buildOpenFileDialog(const OpenFileReque
     return dialog;
 }
 
+std::unique_ptr<QFileDialog> QtPrompter::buildSaveFileDialog(const SaveFileRequest& request, QWidget* parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent, request.title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilters(request.filters);
+    if (request.selectedFilter >= 0 && request.selectedFilter < request.filters.size()) {
+        dialog->selectNameFilter(request.filters.at(request.selectedFilter));
+        dialog->setDefaultSuffix(filterSuffix(request.filters.at(request.selectedFilter)));
+    }
+    QFileDialog* raw = dialog.get();
+    QObject::connect(raw, &QFileDialog::filterSelected, raw,
+                     [raw](const QString& filter) { raw->setDefaultSuffix(filterSuffix(filter)); });
+    if (!request.initialFile.isEmpty()) {
+        const QFileInfo initial(request.initialFile);
+        dialog->setDirectory(initial.absolutePath());
+        dialog->selectFile(initial.fileName());
+    }
+    dialog->setSizeGripEnabled(true);
+    return dialog;
+}
+
 Answer QtPrompter::message(MessageKind kind, const QString& text, MessageButtons buttons)
 {
     const auto box = buildMessageBox(kind, text, buttons, QApplication::activeWindow());
@@ -120,6 +150,15 @@ std::optional<QString> QtPrompter::openFile(const OpenFileRequest& request)
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return std::nullopt;
     return dialog->selectedFiles().constFirst();
+}
+
+std::optional<SaveFileAnswer> QtPrompter::saveFile(const SaveFileRequest& request)
+{
+    const auto dialog = buildSaveFileDialog(request, QApplication::activeWindow());
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return std::nullopt;
+    return SaveFileAnswer{dialog->selectedFiles().constFirst(),
+                          static_cast<int>(request.filters.indexOf(dialog->selectedNameFilter()))};
 }
 
 void QtPrompter::beep()

@@ -22,6 +22,7 @@ public:
     Answer message(MessageKind kind, const QString& text, MessageButtons buttons = MessageButtons::Ok) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
+    std::optional<SaveFileAnswer> saveFile(const SaveFileRequest& request) override;
     void beep() override;
 
     // Title and icon by kind ("Informazione", "Errore", "Attenzione",
@@ -34,6 +35,9 @@ public:
     // Existing files only, the request's filters with its selected one, the
     // previous file preselected.
     static std::unique_ptr<QFileDialog> buildOpenFileDialog(const OpenFileRequest& request, QWidget* parent = nullptr);
+    // Any file name, the request's filters with its selected one, a name
+    // typed without extension taking the selected filter's.
+    static std::unique_ptr<QFileDialog> buildSaveFileDialog(const SaveFileRequest& request, QWidget* parent = nullptr);
 };
 
 } // namespace telvox

@@ -164,5 +164,27 @@ TEST(QtPrompterTest, OpenFileDialogShowsTheRequest)
     EXPECT_TRUE(dialog->isSizeGripEnabled());
 }
 
+TEST(QtPrompterTest, SaveFileDialogShowsTheRequestAndTakesTheFiltersExtension)
+{
+    QTemporaryDir dir;
+    SaveFileRequest request;
+    request.title = "Esporta";
+    request.filters = QStringList{"Contatti vCard (*.vcf)", "File CSV (*.csv)"};
+    request.selectedFilter = 0;
+    request.initialFile = dir.filePath("contatti.vcf");
+    const auto dialog = QtPrompter::buildSaveFileDialog(request);
+    EXPECT_EQ(dialog->windowTitle(), "Esporta");
+    EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+    EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_FALSE(dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(dialog->nameFilters(), request.filters);
+    EXPECT_EQ(dialog->selectedNameFilter(), "Contatti vCard (*.vcf)");
+    EXPECT_EQ(dialog->defaultSuffix(), "vcf");
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
+    // The user picks the other filter: a name typed without extension gets its one.
+    Q_EMIT dialog->filterSelected("File CSV (*.csv)");
+    EXPECT_EQ(dialog->defaultSuffix(), "csv");
+}
+
 } // namespace
 } // namespace telvox

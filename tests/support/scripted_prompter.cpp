@@ -62,6 +62,17 @@ ScriptedPrompter& ScriptedPrompter::expectOpenFile(std::optional<QString> file)
     return *this;
 }
 
+ScriptedPrompter& ScriptedPrompter::expectSaveFile(std::optional<QString> file, int filter)
+{
+    Entry e;
+    e.type = Type::SaveFile;
+    e.text = file ? "save-file dialog: " + *file : QStringLiteral("save-file dialog (cancelled)");
+    e.value = std::move(file);
+    e.filter = filter;
+    m_script.push_back(std::move(e));
+    return *this;
+}
+
 ScriptedPrompter& ScriptedPrompter::whileOpen(std::function<void()> action)
 {
     if (m_script.empty()) {
@@ -138,6 +149,15 @@ std::optional<QString> ScriptedPrompter::openFile(const OpenFileRequest& request
     if (!e)
         return std::nullopt;
     return e->value;
+}
+
+std::optional<SaveFileAnswer> ScriptedPrompter::saveFile(const SaveFileRequest& request)
+{
+    m_lastSaveFile = request;
+    auto e = take(Type::SaveFile, "save-file dialog");
+    if (!e || !e->value)
+        return std::nullopt;
+    return SaveFileAnswer{*e->value, e->filter};
 }
 
 } // namespace telvox::test

@@ -28,6 +28,9 @@ public:
                                   std::optional<QString> value);
     // Expect the open-file dialog; answer with `file` (nullopt = Cancel).
     ScriptedPrompter& expectOpenFile(std::optional<QString> file);
+    // Expect the save-file dialog; answer with `file` chosen under the
+    // filter at `filter` (nullopt = Cancel).
+    ScriptedPrompter& expectSaveFile(std::optional<QString> file, int filter = 0);
     // Runs while a message box is open (e.g. to look at the serial port).
     ScriptedPrompter& whileOpen(std::function<void()> action);
 
@@ -36,14 +39,16 @@ public:
 
     int beeps() const { return m_beeps; }
     const OpenFileRequest& lastOpenFileRequest() const { return m_lastOpenFile; }
+    const SaveFileRequest& lastSaveFileRequest() const { return m_lastSaveFile; }
 
     Answer message(MessageKind kind, const QString& text, MessageButtons buttons) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
+    std::optional<SaveFileAnswer> saveFile(const SaveFileRequest& request) override;
     void beep() override { ++m_beeps; }
 
 private:
-    enum class Type { Message, Input, OpenFile };
+    enum class Type { Message, Input, OpenFile, SaveFile };
     struct Entry
     {
         Type type = Type::Message;
@@ -53,6 +58,7 @@ private:
         QString shownValue;
         Answer answer = Answer::Ok;
         std::optional<QString> value;
+        int filter = 0;
         std::function<void()> action;
     };
 
@@ -60,6 +66,7 @@ private:
 
     std::deque<Entry> m_script;
     OpenFileRequest m_lastOpenFile;
+    SaveFileRequest m_lastSaveFile;
     int m_beeps = 0;
 };
 

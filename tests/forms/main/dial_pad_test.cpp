@@ -205,6 +205,7 @@ TEST_F(DialPad, AboutBoxStartsWithTheVersion)
         }
         std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
         std::optional<QString> openFile(const OpenFileRequest&) override { return {}; }
+        std::optional<SaveFileAnswer> saveFile(const SaveFileRequest&) override { return {}; }
         void beep() override {}
     } about;
     TFormMain other(Services{about, ports, telephony, links});

@@ -2,7 +2,9 @@
 // Importing contact files into the phone book window.
 #include "rubrica_fixture.h"
 
+#include <QAction>
 #include <QGuiApplication>
+#include <QMenu>
 
 #include <algorithm>
 #include <optional>
@@ -33,7 +35,7 @@ TEST_F(RubricaImport, CancellingTheDialogChangesNothing)
     const OpenFileRequest& request = prompter.lastOpenFileRequest();
     EXPECT_EQ(request.title, "Importa Rubrica...");
     EXPECT_EQ(request.filters, (QStringList{"File di solo testo (*.txt)", "File con separatori punto e virgola (*.csv)",
-                                            "Tutti i file (*.*)"}));
+                                            "Contatti vCard (*.vcf)", "Tutti i file (*.*)"}));
     EXPECT_EQ(request.selectedFilter, 0);
     EXPECT_EQ(request.initialFile, "");
     EXPECT_FALSE(form.Modified);
@@ -97,6 +99,73 @@ TEST_F(RubricaImport, CtrlZAtALineStartEndsTheImport)
                                   "Verdi;Anna;2\r\nNeri;Bruno;3\r\n"));
     EXPECT_NE(node({"B", "Bianchi", "Luca"}), nullptr);
     EXPECT_EQ(node({"V"})->childCount() + node({"N"})->childCount(), 0);
+}
+
+TEST_F(RubricaImport, AVCardFileIsReadCardByCard)
+{
+    import(writeBytes("contatti.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Rossi;Mario;;;\r\nTEL;TYPE=CELL:333 1\r\n"
+                                      "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nN:Verdi;Anna;;;\r\n"
+                                      "EMAIL:anna@example.it\r\nEND:VCARD\r\n"));
+    EXPECT_EQ(childTexts(node({"R", "Rossi", "Mario"})), (std::vector<std::string>{"1", "cell. 333 1"}));
+    EXPECT_EQ(childTexts(node({"V", "Verdi", "Anna"})), std::vector<std::string>{"anna@example.it"});
+}
+
+class RubricaExport : public RubricaImport
+{
+protected:
+    QByteArray exported(const QString& file, int filter = 0, const QString& expectedFile = {})
+    {
+        prompter.expectSaveFile(file, filter);
+        form.EsportaRubrica1Click();
+        prompter.verify();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        QFile out(expectedFile.isEmpty() ? file : expectedFile);
+        EXPECT_TRUE(out.open(QIODevice::ReadOnly)) << out.fileName().toStdString();
+        return out.readAll();
+    }
+};
+
+TEST_F(RubricaExport, TheMenuItemOpensTheSaveDialogWithBothFormats)
+{
+    EXPECT_EQ(form.findChild<QAction*>("EsportaRubrica1")->text(), "Esporta...");
+    prompter.expectSaveFile(std::nullopt);
+    form.findChild<QAction*>("EsportaRubrica1")->trigger();
+    prompter.verify();
+    const SaveFileRequest& request = prompter.lastSaveFileRequest();
+    EXPECT_EQ(request.title, "Esporta Rubrica...");
+    EXPECT_EQ(request.filters, (QStringList{"Contatti vCard (*.vcf)", "File con separatori punto e virgola (*.csv)"}));
+    EXPECT_EQ(request.selectedFilter, 0);
+    EXPECT_FALSE(form.Modified);
+}
+
+TEST_F(RubricaExport, TheExtensionOrTheFilterChoosesTheFormat)
+{
+    EXPECT_TRUE(exported(filePath("a.vcf")).startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Rossi;Mario;;;\r\n"));
+    EXPECT_EQ(exported(filePath("b.CSV"), 0), "Rossi;Mario;1\r\n");
+    EXPECT_EQ(exported(filePath("c"), 1, filePath("c.csv")), "Rossi;Mario;1\r\n");
+    EXPECT_TRUE(exported(filePath("d"), 0, filePath("d.vcf")).startsWith("BEGIN:VCARD"));
+    EXPECT_EQ(prompter.lastSaveFileRequest().initialFile, filePath("c.csv"));
+    EXPECT_FALSE(form.Modified);
+}
+
+TEST_F(RubricaExport, ThePhoneBookItselfIsRefusedAndAFailureIsReported)
+{
+    prompter.expectSaveFile(filePath("rubrica.csv"), 1)
+        .expectMessage(MessageKind::Warning,
+                       "Non si può esportare sulla rubrica o sulle sue copie:\nscegliere un altro file.");
+    form.EsportaRubrica1Click();
+    prompter.verify();
+    QFile book(filePath("rubrica.csv"));
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    EXPECT_EQ(book.readAll(), "Rossi;Mario;1\r\n");
+
+    const QString missing = filePath("manca/x.vcf");
+    prompter.expectSaveFile(missing).expectMessage(
+        MessageKind::Error, "Esportazione non riuscita:\nErrore di scrittura su " +
+                                QDir(dir.path()).filePath("manca/.x.vcf.telvox-new") + ": No such file or directory");
+    form.EsportaRubrica1Click();
+    prompter.verify();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: MIT
+#include "contact_card.h"
+
+#include "contact_line.h"
+#include "contact_text.h"
+#include "text.h"
+
+#include <algorithm>
+
+namespace telvox {
+
+namespace {
+
+// The reader removes one outer pair of these marks from a field.
+bool readerWouldUnquote(std::string_view field)
+{
+    if (field.size() < 2)
+        return false;
+    const char open = field.front();
+    const char close = field.back();
+    return (open == '"' && close == '"') || (open == '\'' && close == '\'') || (open == '(' && close == ')');
+}
+
+void appendField(std::string& line, std::string_view text)
+{
+    if (readerWouldUnquote(text)) {
+        line += '"';
+        line += text;
+        line += '"';
+    } else {
+        line += text;
+    }
+}
+
+} // namespace
+
+std::string ContactFieldText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue; // CR LF is one line break, one blank
+        if (static_cast<unsigned char>(c) < 32 || c == '\x7f')
+            out += ' ';
+        else if (c == ';')
+            out += ',';
+        else
+            out += c;
+    }
+    return Trim(out);
+}
+
+void EmitContactLines(const ContactCard& card, const ContactLineSink& onLine)
+{
+    std::string names;
+    const std::string surname = ContactFieldText(card.surname);
+    // The reader takes a leading "?" for the file's own marker of the "?"
+    // group and removes it: one more keeps the surname's own.
+    if (surname.starts_with('?'))
+        names += '?';
+    appendField(names, surname);
+    names += ';';
+    appendField(names, ContactFieldText(card.firstName));
+
+    std::vector<std::string> infos;
+    infos.reserve(card.infoLines.size());
+    for (const std::string& info : card.infoLines) {
+        std::string text = ContactFieldText(info);
+        if (!text.empty())
+            infos.push_back(std::move(text));
+    }
+
+    size_t next = 0;
+    std::string line;
+    do {
+        line = names;
+        for (int count = 0; count < kMaxInfoLines && next < infos.size(); ++count, ++next) {
+            line += ';';
+            appendField(line, infos[next]);
+        }
+        onLine(line);
+    } while (next < infos.size());
+}
+
+std::string AddressInfoLine(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const std::string& part : parts) {
+        const std::string clean = ContactFieldText(part);
+        if (clean.empty())
+            continue;
+        if (!text.empty())
+            text += ", ";
+        text += clean;
+    }
+    if (text.empty() || IsAddressText(text))
+        return text;
+    return "Indirizzo: " + text;
+}
+
+std::string PhoneInfoLine(std::string_view label, std::string_view number)
+{
+    std::string clean = ContactFieldText(number);
+    if (label.empty() || clean.empty())
+        return clean;
+    if (AsciiLower(clean).find(AsciiLower(label)) != std::string::npos)
+        return clean;
+    return std::string(label) + " " + clean;
+}
+
+} // namespace telvox

@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: MIT
+#include "csv_contacts.h"
+
+#include "csv_columns.h"
+
+#include "text.h"
+#include "text_encoding.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace telvox {
+
+namespace {
+
+// RFC 4180 records: fields between separators, a quoted field may hold the
+// separator, line breaks and doubled quotes.
+class CsvRecords
+{
+public:
+    CsvRecords(std::string_view text, char separator) : m_text(text), m_separator(separator) {}
+
+    bool next(std::vector<std::string>& fields)
+    {
+        fields.clear();
+        if (m_pos >= m_text.size())
+            return false;
+        std::string field;
+        for (;;) {
+            if (m_pos < m_text.size() && m_text[m_pos] == '"') {
+                ++m_pos;
+                for (;;) {
+                    const size_t quote = m_text.find('"', m_pos);
+                    if (quote == std::string_view::npos) { // unterminated: the rest of the file
+                        field.append(m_text.substr(m_pos));
+                        m_pos = m_text.size();
+                        break;
+                    }
+                    field.append(m_text.substr(m_pos, quote - m_pos));
+                    m_pos = quote + 1;
+                    if (m_pos < m_text.size() && m_text[m_pos] == '"') {
+                        field += '"';
+                        ++m_pos;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            // Unquoted text, or whatever follows a closing quote.
+            while (m_pos < m_text.size() && m_text[m_pos] != m_separator && m_text[m_pos] != '\n') {
+                if (m_text[m_pos] != '\r')
+                    field += m_text[m_pos];
+                ++m_pos;
+            }
+            fields.push_back(decoded(field));
+            field.clear();
+            if (m_pos >= m_text.size())
+                return true;
+            if (m_text[m_pos++] == '\n')
+                return true;
+        }
+    }
+
+private:
+    static std::string decoded(const std::string& bytes)
+    {
+        if (IsValidUtf8(bytes))
+            return bytes;
+        std::string out;
+        AppendWindows1252AsUtf8(out, bytes);
+        return out;
+    }
+
+    std::string_view m_text;
+    char m_separator;
+    size_t m_pos = 0;
+};
+
+constexpr int kMinKnownColumns = 4;
+
+bool isName(CsvRole role)
+{
+    return role == CsvRole::First || role == CsvRole::Last || role == CsvRole::Display;
+}
+
+// The columns of a header record, or nothing when it is not a contacts header.
+std::optional<std::vector<CsvColumn>> headerColumns(const std::vector<std::string>& header)
+{
+    // A short list with a line of titles of its own ("Cognome;Nome;Tel.")
+    // stays a list: its columns might not all be known, and an unknown
+    // column would be lost. The exports of the contact programs have many
+    // columns, most of them known.
+    std::vector<CsvColumn> columns;
+    int known = 0;
+    int titled = 0;
+    bool name = false;
+    for (const std::string& field : header) {
+        columns.push_back(CsvColumnFor(field));
+        if (!IsBlank(field))
+            ++titled;
+        if (columns.back().role != CsvRole::Ignore) {
+            ++known;
+            name = name || isName(columns.back().role);
+        }
+    }
+    if (!name || known < kMinKnownColumns || 2 * known < titled)
+        return std::nullopt;
+    return columns;
+}
+
+// Google writes several values of one cell as "a ::: b".
+std::vector<std::string> cellValues(const std::string& cell)
+{
+    std::vector<std::string> values;
+    size_t start = 0;
+    for (;;) {
+        const size_t sep = cell.find(" ::: ", start);
+        values.push_back(Trim(cell.substr(start, sep == std::string::npos ? std::string::npos : sep - start)));
+        if (sep == std::string::npos)
+            return values;
+        start = sep + 5;
+    }
+}
+
+// The Italian label for a telephone label Google writes ("* Mobile",
+// "Work Fax"); a label of the user's own stays as written.
+std::string googlePhoneLabel(const std::string& label)
+{
+    std::string key = AsciiLower(Trim(label));
+    if (key.starts_with("* "))
+        key.erase(0, 2);
+    const std::pair<const char*, const char*> labels[] = {
+        {"mobile", "cell."},
+        {"home", "casa"},
+        {"work", "ufficio"},
+        {"home fax", "fax casa"},
+        {"work fax", "fax ufficio"},
+        {"other fax", "fax"},
+        {"pager", "cercapersone"},
+        {"main", ""},
+        {"other", ""},
+    };
+    for (const auto& [english, italian] : labels) {
+        if (key == english)
+            return italian;
+    }
+    std::string own = Trim(label);
+    if (own.starts_with("* "))
+        own.erase(0, 2);
+    return own;
+}
+
+std::string join(const std::vector<std::string>& parts, std::string_view sep)
+{
+    std::string out;
+    for (const std::string& part : parts) {
+        const std::string t = Trim(part);
+        if (t.empty())
+            continue;
+        if (!out.empty())
+            out += sep;
+        out += t;
+    }
+    return out;
+}
+
+std::string twoDigits(const std::string& number)
+{
+    return number.size() == 1 ? "0" + number : number;
+}
+
+// A birthday written "1980-03-12" becomes "12/03/1980"; other forms stay.
+std::string birthdayText(const std::string& value)
+{
+    std::string t = Trim(value);
+    if (t.size() == 10 && t[4] == '-' && t[7] == '-')
+        return t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + t.substr(0, 4);
+    return t;
+}
+
+class RecordReader
+{
+public:
+    explicit RecordReader(const std::vector<CsvColumn>& columns) : m_columns(columns) {}
+
+    ContactCard read(const std::vector<std::string>& record)
+    {
+        std::string first, middle, last, prefix, suffix, display;
+        std::string org, department, jobTitle, year, month, day;
+        std::vector<std::string> infos;
+        int orgSlot = -1;
+        int birthdaySlot = -1;
+        std::map<std::string, std::pair<int, std::vector<std::string>>> addresses; // group: slot, parts
+        std::map<std::string, std::string> phoneLabels;
+
+        for (size_t i = 0; i < record.size() && i < m_columns.size(); ++i) {
+            if (m_columns[i].role == CsvRole::PhoneLabel)
+                phoneLabels[m_columns[i].group] = googlePhoneLabel(record[i]);
+        }
+        auto slot = [&infos](int& index) {
+            if (index < 0) {
+                index = static_cast<int>(infos.size());
+                infos.emplace_back();
+            }
+        };
+
+        for (size_t i = 0; i < record.size() && i < m_columns.size(); ++i) {
+            const CsvColumn& column = m_columns[i];
+            const std::string& cell = record[i];
+            if (IsBlank(cell))
+                continue;
+            switch (column.role) {
+            case CsvRole::Ignore:
+            case CsvRole::PhoneLabel:
+                break;
+            case CsvRole::First:
+                first = cell;
+                break;
+            case CsvRole::Middle:
+                middle = cell;
+                break;
+            case CsvRole::Last:
+                last = cell;
+                break;
+            case CsvRole::Prefix:
+                prefix = cell;
+                break;
+            case CsvRole::Suffix:
+                suffix = cell;
+                break;
+            case CsvRole::Display:
+                display = cell;
+                break;
+            case CsvRole::Org:
+                org = cell;
+                slot(orgSlot);
+                break;
+            case CsvRole::Department:
+                department = cell;
+                slot(orgSlot);
+                break;
+            case CsvRole::JobTitle:
+                jobTitle = cell;
+                slot(orgSlot);
+                break;
+            case CsvRole::Phone: {
+                const std::string label = column.group.empty() ? column.label : phoneLabels[column.group];
+                for (const std::string& value : cellValues(cell))
+                    infos.push_back(PhoneInfoLine(label, value));
+                break;
+            }
+            case CsvRole::Email:
+            case CsvRole::Web:
+                for (const std::string& value : cellValues(cell))
+                    infos.push_back(value);
+                break;
+            case CsvRole::Note:
+                infos.push_back(cell);
+                break;
+            case CsvRole::Birthday:
+                // Outlook writes "0/0/00" for no birthday.
+                if (cell.find_first_of("123456789") != std::string::npos)
+                    infos.push_back("Compleanno: " + birthdayText(cell));
+                break;
+            case CsvRole::BirthYear:
+                year = Trim(cell);
+                slot(birthdaySlot);
+                break;
+            case CsvRole::BirthMonth:
+                month = twoDigits(Trim(cell));
+                slot(birthdaySlot);
+                break;
+            case CsvRole::BirthDay:
+                day = twoDigits(Trim(cell));
+                slot(birthdaySlot);
+                break;
+            case CsvRole::Street:
+            case CsvRole::Extended:
+            case CsvRole::PoBox:
+            case CsvRole::PostalCode:
+            case CsvRole::City:
+            case CsvRole::Region:
+            case CsvRole::Country:
+            case CsvRole::Formatted: {
+                auto [entry, added] = addresses.try_emplace(column.group, -1, std::vector<std::string>(8));
+                slot(entry->second.first);
+                std::string& part =
+                    entry->second.second[static_cast<size_t>(column.role) - static_cast<size_t>(CsvRole::Street)];
+                if (!part.empty())
+                    part += ", ";
+                part += cell;
+                break;
+            }
+            }
+        }
+
+        for (auto& [group, address] : addresses) {
+            std::vector<std::string>& p = address.second;
+            // street, extended, PO box, postal code, town, region, country;
+            // Google's formatted text only when the parts are missing.
+            std::string text = AddressInfoLine({p[0], p[1], p[2], p[3], p[4], p[5], p[6]});
+            if (text.empty())
+                text = AddressInfoLine({p[7]});
+            infos[static_cast<size_t>(address.first)] = text;
+        }
+        if (orgSlot >= 0)
+            infos[static_cast<size_t>(orgSlot)] = join({org, department, jobTitle}, ", ");
+        if (birthdaySlot >= 0)
+            infos[static_cast<size_t>(birthdaySlot)] = "Compleanno: " + join({day, month, year}, "/");
+
+        ContactCard card;
+        card.surname = Trim(last);
+        card.firstName = join({prefix, first, middle, suffix}, " ");
+        if (card.surname.empty() && card.firstName.empty()) {
+            const std::string name = Trim(display);
+            const size_t blank = name.find_last_of(" \t");
+            if (blank == std::string::npos) {
+                card.surname = name;
+            } else {
+                card.surname = name.substr(blank + 1);
+                card.firstName = Trim(name.substr(0, blank));
+            }
+        }
+        if (card.surname.empty() && card.firstName.empty() && orgSlot >= 0) {
+            card.surname = Trim(org);
+            if (!card.surname.empty())
+                infos[static_cast<size_t>(orgSlot)] = join({department, jobTitle}, ", ");
+        }
+        if (card.surname.empty()) {
+            card.surname = card.firstName;
+            card.firstName.clear();
+        }
+        card.infoLines = std::move(infos);
+        return card;
+    }
+
+private:
+    const std::vector<CsvColumn>& m_columns;
+};
+
+} // namespace
+
+std::optional<size_t> ReadHeaderCsvContacts(std::string_view text, const ContactLineSink& onLine)
+{
+    // The separator is the one that makes the first record a known header.
+    std::optional<std::vector<CsvColumn>> columns;
+    char separator = ',';
+    std::vector<std::string> record;
+    for (char candidate : {',', ';', '\t'}) {
+        CsvRecords records(text, candidate);
+        if (records.next(record)) {
+            columns = headerColumns(record);
+            if (columns) {
+                separator = candidate;
+                break;
+            }
+        }
+    }
+    if (!columns)
+        return std::nullopt;
+
+    CsvRecords records(text, separator);
+    records.next(record); // the header
+    RecordReader reader(*columns);
+    size_t filed = 0;
+    while (records.next(record)) {
+        bool empty = true;
+        for (const std::string& field : record)
+            empty = empty && IsBlank(field);
+        if (empty)
+            continue;
+        EmitContactLines(reader.read(record), onLine);
+        ++filed;
+    }
+    return filed;
+}
+
+} // namespace telvox

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "contact_card.h"
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+namespace telvox {
+
+// Reads a CSV file whose first record is the header row of a contacts export
+// (Google Contacts, Outlook, Thunderbird; English or Italian column names;
+// separated by ",", ";" or tab; quoted fields as RFC 4180, with separators,
+// doubled quotes and line breaks inside). Each further record becomes a
+// contact: names from the name columns, one information line per telephone,
+// e-mail, web page, postal address, company/title, note and birthday.
+// Returns the number of records filed, or nothing when the first record is
+// not a known header (the file is then a plain list of contact lines).
+std::optional<size_t> ReadHeaderCsvContacts(std::string_view text, const ContactLineSink& onLine);
+
+} // namespace telvox
