@@ -384,9 +384,10 @@ void WriteFileReplacing(const std::filesystem::path& file, std::string_view cont
     std::error_code error;
     try {
         PosixFileSink().write(temp, content);
-    } catch (...) {
+    } catch (const std::system_error& e) {
+        // The user chose the file, not the temporary name: report that one.
         fs::remove(temp, error);
-        throw;
+        throw ioError(e.code().value(), file);
     }
     if (::rename(temp.c_str(), file.c_str()) != 0) {
         const int renameError = errno;

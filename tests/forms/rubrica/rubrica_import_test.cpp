@@ -160,9 +160,9 @@ TEST_F(RubricaExport, ThePhoneBookItselfIsRefusedAndAFailureIsReported)
     EXPECT_EQ(book.readAll(), "Rossi;Mario;1\r\n");
 
     const QString missing = filePath("manca/x.vcf");
-    prompter.expectSaveFile(missing).expectMessage(
-        MessageKind::Error, "Esportazione non riuscita:\nErrore di scrittura su " +
-                                QDir(dir.path()).filePath("manca/.x.vcf.telvox-new") + ": No such file or directory");
+    prompter.expectSaveFile(missing).expectMessage(MessageKind::Error,
+                                                   "Esportazione non riuscita:\nErrore di scrittura su " + missing +
+                                                       ": il file o il file a cui rimanda non esiste");
     form.EsportaRubrica1Click();
     prompter.verify();
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
