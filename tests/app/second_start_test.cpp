@@ -13,9 +13,29 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace telvox {
 namespace {
+
+// Whether a program listens on the Unix socket at path (a socket file left
+// by a killed Telvox refuses the connection).
+bool listening(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", QFile::encodeName(path).constData());
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+}
 
 struct Result
 {
@@ -86,7 +106,7 @@ protected:
         p->start(TELVOX_EXE, {});
         EXPECT_TRUE(p->waitForStarted(10000));
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return QFile::exists(socketPath()) || p->state() == QProcess::NotRunning; }, 20000));
+            QTest::qWaitFor([&] { return listening(socketPath()) || p->state() == QProcess::NotRunning; }, 20000));
         EXPECT_EQ(p->state(), QProcess::Running) << p->readAllStandardError().toStdString();
         return p;
     }
