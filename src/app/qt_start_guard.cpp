@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -26,7 +27,17 @@ std::vector<Held> g_held;
 void guardHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtFatalMsg) {
-        std::fprintf(stderr, "%s\n", g_fatalMessage.c_str());
+        // Qt warns "could not connect to display" first when the display is
+        // named but not there; anything else (a platform plugin that is not
+        // installed) keeps the first line of Qt's own reason.
+        const bool noDisplay = std::any_of(g_held.begin(), g_held.end(), [](const Held& held) {
+            return held.text.contains(QLatin1String("could not connect to display"));
+        });
+        if (noDisplay)
+            std::fprintf(stderr, "%s\n", g_fatalMessage.c_str());
+        else
+            std::fprintf(stderr, "telvox: impossibile avviare l'interfaccia grafica: %s\n",
+                         qPrintable(text.section(QLatin1Char('\n'), 0, 0)));
         std::fflush(stderr);
         // Nothing of the half-built application may run any more.
         std::_Exit(1);

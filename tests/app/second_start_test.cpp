@@ -167,6 +167,9 @@ TEST_F(SecondStartTest, WithoutADisplayItSaysSoInOneLine)
         {"display not there",
          {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":65000"}},
          "telvox: impossibile collegarsi allo schermo grafico :65000.\n"},
+        {"platform plugin missing",
+         {{"QT_QPA_PLATFORM", "nosuch"}},
+         "telvox: impossibile avviare l'interfaccia grafica: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,7 +180,8 @@ TEST_F(SecondStartTest, WithoutADisplayItSaysSoInOneLine)
             env.insert(name, value);
         const Result r = run({"0612345"}, env);
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(r.err.startsWith(c.err)) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << "one line: " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(socketPath())) << "no socket left behind";
     }
 }
