@@ -123,6 +123,24 @@ protected:
         return out ? std::optional<QString>(QString::fromLocal8Bit(*out).trimmed()) : std::nullopt;
     }
 
+    // Focuses the visible window of that exact title and presses a key in it.
+    void pressIn(const QString& title, const QString& key) const
+    {
+        const auto found = xdotool({"search", "--sync", "--onlyvisible", "--name", "^" + title + "$"});
+        ASSERT_TRUE(found && !found->isEmpty()) << "no window " << title.toStdString();
+        const QString id = found->split('\n').first();
+        ASSERT_TRUE(xdotool({"windowfocus", "--sync", id}));
+        ASSERT_TRUE(xdotool({"key", "--clearmodifiers", key}));
+    }
+
+    void registerTelvoxAsTelHandler() const
+    {
+        ASSERT_TRUE(run("xdg-mime", {"default", "telvox.desktop", "x-scheme-handler/tel"}, m_env));
+        const auto handler = run("xdg-mime", {"query", "default", "x-scheme-handler/tel"}, m_env);
+        ASSERT_TRUE(handler);
+        ASSERT_EQ(handler->trimmed(), "telvox.desktop");
+    }
+
     QTemporaryDir m_root;
     test::PseudoTerminal m_pty;
     Child m_xvfb;
@@ -132,10 +150,7 @@ protected:
 
 TEST_F(TelLinkTest, ALinkOpenedOnTheDesktopIsDialledByTheRunningTelvox)
 {
-    ASSERT_TRUE(run("xdg-mime", {"default", "telvox.desktop", "x-scheme-handler/tel"}, m_env));
-    const auto handler = run("xdg-mime", {"query", "default", "x-scheme-handler/tel"}, m_env);
-    ASSERT_TRUE(handler);
-    ASSERT_EQ(handler->trimmed(), "telvox.desktop");
+    ASSERT_NO_FATAL_FAILURE(registerTelvoxAsTelHandler());
 
     Child first;
     first.process.setProcessEnvironment(m_env);
@@ -154,17 +169,36 @@ TEST_F(TelLinkTest, ALinkOpenedOnTheDesktopIsDialledByTheRunningTelvox)
     ASSERT_TRUE(dialled.contains("ATDT0612345\r\n")) << dialled.toStdString();
     EXPECT_FALSE(dialled.contains("ATH0")) << "hung up before the pick-up box was answered";
 
-    // The pick-up box of the running Telvox: focus it and press Enter (OK).
-    const auto box = xdotool({"search", "--sync", "--onlyvisible", "--name", "^Informazione$"});
-    ASSERT_TRUE(box && !box->isEmpty());
-    const QString boxId = box->split('\n').first();
-    ASSERT_TRUE(xdotool({"windowfocus", "--sync", boxId}));
-    ASSERT_TRUE(xdotool({"key", "--clearmodifiers", "Return"}));
+    // The pick-up box of the running Telvox: Enter answers OK.
+    ASSERT_NO_FATAL_FAILURE(pressIn("Informazione", "Return"));
 
     const QByteArray afterwards = readModemUntil("ATH0\r\n", dialled);
     EXPECT_TRUE(afterwards.endsWith("ATH0\r\n")) << afterwards.toStdString();
     EXPECT_EQ(afterwards.count("ATDT"), 1) << "dialled once";
     EXPECT_EQ(first.process.state(), QProcess::Running);
+}
+
+TEST_F(TelLinkTest, ALinkOpenedWithoutARunningTelvoxStartsItAndDials)
+{
+    ASSERT_NO_FATAL_FAILURE(registerTelvoxAsTelHandler());
+
+    // xdg-open runs Telvox itself here and waits until it ends.
+    Child open;
+    open.process.setProcessEnvironment(m_env);
+    open.process.start("xdg-open", {"tel:06%2012-34;phone-context=+39"});
+    ASSERT_TRUE(open.process.waitForStarted(10000));
+
+    const QByteArray dialled = readModemUntil("ATDT061234\r\n");
+    ASSERT_TRUE(dialled.contains("ATDT061234\r\n")) << dialled.toStdString();
+    ASSERT_NO_FATAL_FAILURE(pressIn("Informazione", "Return"));
+    const QByteArray afterwards = readModemUntil("ATH0\r\n", dialled);
+    EXPECT_TRUE(afterwards.endsWith("ATH0\r\n")) << afterwards.toStdString();
+
+    // Escape on the dial pad ends Telvox, and with it xdg-open.
+    ASSERT_NO_FATAL_FAILURE(pressIn("Telvox - di Vardolin", "Escape"));
+    ASSERT_TRUE(open.process.waitForFinished(20000));
+    EXPECT_EQ(open.process.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(path("run/telvox.socket"))) << "the socket goes with Telvox";
 }
 
 } // namespace
