@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Telvox needs, but only the ones dpkg reports
 # missing. "run" (the default) installs what building and running need;
-# "test" adds the test and lint tools. Uses sudo only when not root and sudo
+# "package" adds what building the Debian package needs; "test" adds that and
+# the test and lint tools. Uses sudo only when not root and sudo
 # exists.
 set -euo pipefail
 
@@ -13,6 +14,10 @@ run_packages=(
     # run.sh without a display: a virtual X server and the screenshot.
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )
+
+# What building the Debian package adds (package.sh): dpkg-shlibdeps finds
+# the package's dependencies, and CPack needs `file` for that.
+package_packages=(dpkg-dev file)
 
 # What the tests, the benchmarks and the linters add.
 test_packages=(
@@ -26,13 +31,16 @@ test_packages=(
     openbox xdotool
     # The independent vCard reader that checks the export.
     python3 python3-vobject
+    # The installed tree and the package, checked with Debian's own tools.
+    desktop-file-utils appstream lintian man-db
 )
 
 case "${1:-run}" in
     run) packages=("${run_packages[@]}") ;;
-    test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+    package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+    test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
     *)
-        echo "usage: $0 [run|test]" >&2
+        echo "usage: $0 [run|package|test]" >&2
         exit 2
         ;;
 esac

@@ -1,38 +1,63 @@
 // SPDX-License-Identifier: MIT
-// Start-up: the application, its four windows in order, then the event loop.
+// Start-up: the command line and the hand-off to a running Telvox, then the
+// application, its four windows in order, and the event loop.
 #include "InserisciUnit.h"
 #include "MainUnit.h"
 #include "RubricaUnit.h"
 #include "SetupUnit.h"
+#include "dial_pad_requests.h"
+#include "display_check.h"
+#include "instance_server.h"
 #include "paths.h"
 #include "posix_serial_ports.h"
 #include "qt_prompter.h"
+#include "qt_start_guard.h"
 #include "services.h"
+#include "start_up.h"
 #include "telvox_application.h"
 #include "xdg_link_opener.h"
 #include "xdg_telephony.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
-    telvox::TelvoxApplication app(argc, argv);
-    app.setApplicationName("Telvox");
-    app.setOrganizationName("Vardolin");
+    telvox::StartPlan plan;
+    if (const auto exitStatus = telvox::StartWithoutWindows({argv + 1, argv + argc}, plan, stdout, stderr))
+        return *exitStatus;
+
+    std::unique_ptr<telvox::TelvoxApplication> app;
+    {
+        const telvox::QtStartGuard guard(telvox::UnreachableDisplayMessage(plan.commandLine));
+        app = std::make_unique<telvox::TelvoxApplication>(argc, argv);
+    }
+    app->setApplicationName("Telvox");
+    app->setOrganizationName("Vardolin");
     // No display name: Qt would append it to every window's caption.
+
+    telvox::InstanceServer instance(QString::fromStdString(plan.socketPath));
+    const auto claim = instance.claim(plan.request);
+    if (claim == telvox::InstanceServer::Claim::HandedOver)
+        return 0;
+    if (claim == telvox::InstanceServer::Claim::Failed)
+        qWarning("telvox: impossibile aprire il canale per gli avvii successivi: %s",
+                 qPrintable(instance.socketPath()));
 
     // Qt's own dialogs (the file dialog) speak Italian like the rest.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Italian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTranslator);
+        app->installTranslator(&qtTranslator);
 
     telvox::QtPrompter prompter;
     telvox::PosixSerialPorts serialPorts;
     telvox::XdgTelephony telephony;
     telvox::XdgLinkOpener links;
-    app.setPrompter(&prompter);
+    app->setPrompter(&prompter);
     const telvox::Services services{prompter, serialPorts, telephony, links};
 
     // The dial pad is the main window; closing it ends the program, whatever
@@ -48,6 +73,12 @@ int main(int argc, char** argv)
                        static_cast<QWidget*>(&formInserisci)})
         w->setAttribute(Qt::WA_QuitOnClose, false);
 
+    telvox::DialPadRequests requests(formMain, prompter);
+    instance.setHandler([&requests](const telvox::InstanceRequest& request) { requests.handle(request); });
+
     formMain.show();
-    return app.exec();
+    // A number on the command line is dialled once the dial pad is up.
+    if (plan.request.kind != telvox::InstanceRequest::Kind::Show)
+        QTimer::singleShot(0, &requests, [&requests, &plan] { requests.handle(plan.request); });
+    return app->exec();
 }

@@ -13,8 +13,8 @@ constexpr int kInvalidAddress = -4;
 
 // QDesktopServices::openUrl() cannot serve here: it reports success when no
 // handler exists. xdg-mime answers with the handler's .desktop name, or with
-// nothing.
-bool telHandlerRegistered()
+// nothing (then, and when xdg-mime fails, the name is empty).
+QString telHandler()
 {
     QProcess query;
     query.start(QStringLiteral("xdg-mime"),
@@ -22,9 +22,11 @@ bool telHandlerRegistered()
     if (!query.waitForFinished(5000)) {
         query.kill();
         query.waitForFinished(1000);
-        return false;
+        return {};
     }
-    return query.exitStatus() == QProcess::NormalExit && !query.readAllStandardOutput().trimmed().isEmpty();
+    if (query.exitStatus() != QProcess::NormalExit)
+        return {};
+    return QString::fromLocal8Bit(query.readAllStandardOutput().trimmed());
 }
 
 } // namespace
@@ -35,7 +37,10 @@ int XdgTelephony::requestMakeCall(const QString& destination)
     // someone else.
     if (destination.isEmpty() || destination.size() > kMaxAddressLength)
         return kInvalidAddress;
-    if (!telHandlerRegistered())
+    const QString handler = telHandler();
+    // Telvox itself as the handler would take the number back and hand it
+    // on again, without end.
+    if (handler.isEmpty() || handler == QLatin1String(kOwnDesktopEntry))
         return kNotAvailable;
     // Detached: in a bare X session xdg-open waits for the handler to end.
     if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QStringLiteral("tel:") + destination}))

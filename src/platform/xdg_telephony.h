@@ -12,11 +12,14 @@ namespace telvox {
 class XdgTelephony : public Telephony
 {
 public:
-    // 0 handed over; -2 no handler registered, or xdg-open cannot be
-    // started; -4 an empty number or one longer than 80 characters.
+    // 0 handed over; -2 no handler registered, the handler is Telvox
+    // itself, or xdg-open cannot be started; -4 an empty number or one longer
+    // than 80 characters.
     int requestMakeCall(const QString& destination) override;
 
     static constexpr qsizetype kMaxAddressLength = 80;
+    // The name of Telvox's own desktop entry, as xdg-mime reports a handler.
+    static constexpr const char* kOwnDesktopEntry = "telvox.desktop";
 };
 
 } // namespace telvox

@@ -63,6 +63,16 @@ TEST(XdgTelephonyTest, RefusesWhatCannotBeHandedOver)
     }
 }
 
+TEST(XdgTelephonyTest, TelvoxAsTheTelHandlerIsNoHandler)
+{
+    // Handing the number to Telvox's own entry would start Telvox, which in
+    // this mode would hand it on again, without end.
+    FakeTelHandler handler(FakeTelHandler::Mode::Registered, QStringLiteral("tel"), QStringLiteral("telvox.desktop"));
+    XdgTelephony telephony;
+    EXPECT_EQ(telephony.requestMakeCall("0612345"), -2);
+    EXPECT_FALSE(handler.received(300)) << "Telvox must not be started for its own number";
+}
+
 TEST(XdgTelephonyTest, MissingXdgUtilsMeanNoHandler)
 {
     FakeTelHandler handler;

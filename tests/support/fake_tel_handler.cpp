@@ -22,7 +22,7 @@ bool writeFile(const QString& path, const QByteArray& content)
 }
 } // namespace
 
-FakeTelHandler::FakeTelHandler(Mode mode, const QString& scheme)
+FakeTelHandler::FakeTelHandler(Mode mode, const QString& scheme, const QString& desktopFileName)
 {
     EXPECT_TRUE(m_dir.isValid());
     QDir root(m_dir.path());
@@ -54,7 +54,8 @@ FakeTelHandler::FakeTelHandler(Mode mode, const QString& scheme)
     EXPECT_TRUE(writeFile(script, scriptText));
     QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    const QByteArray desktopName = "telvox-test-" + scheme.toLatin1() + ".desktop";
+    const QByteArray desktopName =
+        desktopFileName.isEmpty() ? "telvox-test-" + scheme.toLatin1() + ".desktop" : desktopFileName.toLatin1();
     const QByteArray desktop = "[Desktop Entry]\n"
                                "Type=Application\n"
                                "Name=Telvox test handler\n"

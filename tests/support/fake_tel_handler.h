@@ -28,7 +28,10 @@ class FakeTelHandler
 public:
     enum class Mode { Registered, NoHandler };
 
-    explicit FakeTelHandler(Mode mode = Mode::Registered, const QString& scheme = QStringLiteral("tel"));
+    // desktopName: the handler's .desktop file name ("telvox-test-<scheme>.desktop"
+    // when empty).
+    explicit FakeTelHandler(Mode mode = Mode::Registered, const QString& scheme = QStringLiteral("tel"),
+                            const QString& desktopName = QString());
     ~FakeTelHandler();
     FakeTelHandler(const FakeTelHandler&) = delete;
     FakeTelHandler& operator=(const FakeTelHandler&) = delete;
