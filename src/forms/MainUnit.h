@@ -16,6 +16,7 @@ class QKeyEvent;
 namespace telvox {
 
 class TDialer;
+struct CallSettings;
 class TFormSetup;
 class TFormRubrica;
 
@@ -63,6 +64,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    CallSettings callSettings() const;
     bool FormKeyDown(int key);
     bool FormKeyPress(const QString& text);
     bool handleWindowKey(QKeyEvent* event, QWidget* focused);
