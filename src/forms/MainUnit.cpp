@@ -3,8 +3,7 @@
 
 #include "RubricaUnit.h"
 #include "SetupUnit.h"
-#include "call_text.h"
-#include "contact_text.h"
+#include "call_plan.h"
 #include "dialerPlus.h"
 #include "error_display.h"
 #include "form_layout.h"
@@ -238,32 +237,21 @@ void TFormMain::BTN_ChiamaClick()
     BTN_Chiama->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { BTN_Chiama->setEnabled(true); });
 
-    // Working copies of the live settings, read at every call.
-    const QString portText = m_formSetup ? m_formSetup->portText() : QStringLiteral("COM1:");
-    const int lineType = m_formSetup ? m_formSetup->lineType() : 0;
-    const int callMode = m_formSetup ? m_formSetup->callMode() : 0;
-    Dialer1->InitString = NormaliseInitString(m_formSetup ? m_formSetup->initString() : QString());
-
-    const std::string typed = FLD_Numero->text().toStdString();
-    const QString direct = QString::fromStdString(CleanDirectNumber(typed));
-    const QString tapi = QString::fromStdString(CleanTapiNumber(typed));
-    if (callMode == 0)
-        FLD_Numero->setText(direct);
-    else if (callMode == 1)
-        FLD_Numero->setText(tapi);
-
-    const bool dialDirect = callMode == 0 && !direct.isEmpty();
-    const bool dialTapi = callMode == 1 && !tapi.isEmpty();
-    if (!dialDirect && !dialTapi)
+    const CallPlan plan = PlanCall(FLD_Numero->text(), callSettings());
+    Dialer1->InitString = plan.initString;
+    if (plan.shownNumber)
+        FLD_Numero->setText(*plan.shownNumber);
+    if (!plan.dial)
         return;
 
-    QString status = lineType == 0 ? QStringLiteral("ATDT") : QStringLiteral("ATDP");
+    // The dialer leaves its status in the same text that named the dial command.
+    QString status = plan.dialCommand;
     Dialer1->Language = dlItalian;
-    if (const auto port = ComPortFromText(portText))
-        Dialer1->ComPort = *port;
-    Dialer1->DialCommand = status;
-    Dialer1->Mode = dialDirect ? mDirect : mTapi;
-    Dialer1->NumberToDial = dialDirect ? direct : tapi;
+    if (plan.port)
+        Dialer1->ComPort = *plan.port;
+    Dialer1->DialCommand = plan.dialCommand;
+    Dialer1->Mode = plan.mode;
+    Dialer1->NumberToDial = plan.number;
 
     Dialer1->Dial(status);
 
@@ -272,6 +260,31 @@ void TFormMain::BTN_ChiamaClick()
                                     "Chiamata non riuscita!\nIl sistema ha riportato il seguente errre:\n" + status,
                                     MessageButtons::Ok);
     }
+}
+
+// The live settings, read from the settings dialog's controls at every call.
+CallSettings TFormMain::callSettings() const
+{
+    CallSettings settings;
+    if (!m_formSetup) {
+        settings.portText = QStringLiteral("COM1:");
+        return settings;
+    }
+    settings.portText = m_formSetup->portText();
+    settings.lineType = m_formSetup->lineType() == 0 ? LineType::Tone : LineType::Pulse;
+    switch (m_formSetup->callMode()) {
+    case 0:
+        settings.callMode = CallMode::Direct;
+        break;
+    case 1:
+        settings.callMode = CallMode::Tapi;
+        break;
+    default:
+        settings.callMode = CallMode::None;
+        break;
+    }
+    settings.initString = m_formSetup->initString();
+    return settings;
 }
 
 // --- Keyboard --------------------------------------------------------------

@@ -18,6 +18,7 @@ class QKeyEvent;
 namespace telvox {
 
 class TDialer;
+struct CallSettings;
 class TFormSetup;
 class TFormRubrica;
 
@@ -65,6 +66,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    CallSettings callSettings() const;
     bool FormKeyDown(int key);
     bool FormKeyPress(const QString& text);
     bool handleWindowKey(QKeyEvent* event, QWidget* focused);

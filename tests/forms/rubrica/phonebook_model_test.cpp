@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "phonebook_model.h"
 
-#include "contact_text.h"
 #include "phonebook.h"
 
 #include <QAbstractItemModelTester>
@@ -71,10 +70,10 @@ TEST_F(PhoneBookModelTest, FollowsEveryChangeOfTheBook)
     EXPECT_EQ(resets.count(), 1);
 
     Node* luca = group('B')->child(0)->child(0);
-    Node* added = book.appendChild(luca, "Via Roma 1", InfoImageIndex("Via Roma 1"));
+    Node* added = book.appendChild(luca, "Via Roma 1", 10);
     book.swapTextAndImage(luca->child(0), luca->child(1));
     book.setText(added, "http://www.bianchi.it");
-    book.setImage(added, InfoImageIndex("http://www.bianchi.it"));
+    book.setImage(added, 11);
     book.remove(luca->child(1));
     book.remove(group('R')->child(0)); // a surname with its subtree
 

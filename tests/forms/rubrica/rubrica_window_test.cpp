@@ -3,7 +3,6 @@
 // and the editing commands.
 #include "rubrica_fixture.h"
 
-#include "contact_text.h"
 #include "phonebook_model.h"
 
 #include "find_control.h"
@@ -19,6 +18,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace telvox::test {
@@ -474,13 +474,14 @@ TEST_F(RubricaEditing, ACommittedLabelEditGivesTheInformationImageAndSetsModifie
         const char* name;
         std::initializer_list<const char*> path;
         const char* typed;
+        int image;
         bool modified;
     };
     const Case cases[] = {
-        {"first name unchanged", {"R", "Rossi", "Mario"}, "Mario", false},
-        {"case differs", {"R", "Rossi", "Mario"}, "MARIO", true},
-        {"surname, blanks kept", {"B", "Bianchi"}, "  Tel 333  ", true},
-        {"root", {}, "Rubrica", false},
+        {"first name unchanged", {"R", "Rossi", "Mario"}, "Mario", 9, false},
+        {"case differs", {"R", "Rossi", "Mario"}, "MARIO", 9, true},
+        {"surname, blanks kept", {"B", "Bianchi"}, "  Tel 333  ", 5, true},
+        {"root", {}, "Rubrica", 9, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,7 +489,7 @@ TEST_F(RubricaEditing, ACommittedLabelEditGivesTheInformationImageAndSetsModifie
         Node* target = node(c.path);
         ASSERT_TRUE(form.model().setData(form.model().indexFor(target), QString(c.typed)));
         EXPECT_EQ(target->text(), c.typed);
-        EXPECT_EQ(target->image(), InfoImageIndex(c.typed));
+        EXPECT_EQ(target->image(), c.image);
         EXPECT_EQ(form.Modified, c.modified);
     }
 }
@@ -512,6 +513,7 @@ TEST_F(RubricaEditing, AddInformationAppendsTheTrimmedValueUnderTheFirstName)
         const char* shown;
         std::optional<QString> typed;
         std::vector<std::string> want; // Mario's lines afterwards
+        int image;                     // of the added line
     };
     const std::vector<std::string> before{"Tel. 111", "Casa 222", "http://www.rossi.it", "mario@rossi.it"};
     auto plus = [&](const char* line) {
@@ -520,11 +522,11 @@ TEST_F(RubricaEditing, AddInformationAppendsTheTrimmedValueUnderTheFirstName)
         return lines;
     };
     const Case cases[] = {
-        {"from the first name", {"R", "Rossi", "Mario"}, "", "  Fax 333 444 \t", plus("Fax 333 444")},
-        {"from a line, unchanged", {"R", "Rossi", "Mario", "Casa 222"}, "Casa 222", "Casa 222", plus("Casa 222")},
-        {"no rewriting of an address", {"R", "Rossi", "Mario"}, "", "E-Mail: A@B.it", plus("E-Mail: A@B.it")},
-        {"blank", {"R", "Rossi", "Mario"}, "", "   ", before},
-        {"cancelled", {"R", "Rossi", "Mario", "Tel. 111"}, "Tel. 111", std::nullopt, before},
+        {"from the first name", {"R", "Rossi", "Mario"}, "", "  Fax 333 444 \t", plus("Fax 333 444"), 6},
+        {"from a line, unchanged", {"R", "Rossi", "Mario", "Casa 222"}, "Casa 222", "Casa 222", plus("Casa 222"), 5},
+        {"no rewriting of an address", {"R", "Rossi", "Mario"}, "", "E-Mail: A@B.it", plus("E-Mail: A@B.it"), 8},
+        {"blank", {"R", "Rossi", "Mario"}, "", "   ", before, 0},
+        {"cancelled", {"R", "Rossi", "Mario", "Tel. 111"}, "Tel. 111", std::nullopt, before, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -540,7 +542,7 @@ TEST_F(RubricaEditing, AddInformationAppendsTheTrimmedValueUnderTheFirstName)
         EXPECT_EQ(form.selectedNode(), selected);
         if (c.want != before) {
             const Node* added = mario->child(mario->childCount() - 1);
-            EXPECT_EQ(added->image(), InfoImageIndex(added->text()));
+            EXPECT_EQ(added->image(), c.image);
             PhoneBook& book = form.phoneBook();
             book.remove(const_cast<Node*>(added));
         }
@@ -573,6 +575,9 @@ TEST_F(RubricaEditing, MoveSwapsALineWithItsNeighbourAndTheSelectionFollows)
         const char* selected; // text of the selected node afterwards
     };
     const std::vector<std::string> before{"Tel. 111", "Casa 222", "http://www.rossi.it", "mario@rossi.it"};
+    // The image each line shows: telephone, telephone, web, e-mail.
+    const std::map<std::string, int> images{
+        {"Tel. 111", 5}, {"Casa 222", 5}, {"http://www.rossi.it", 11}, {"mario@rossi.it", 8}};
     const Case cases[] = {
         {"up on the first line", {"R", "Rossi", "Mario", "Tel. 111"}, -1, before, "Tel. 111"},
         {"down on the last line", {"R", "Rossi", "Mario", "mario@rossi.it"}, +1, before, "mario@rossi.it"},
@@ -596,7 +601,7 @@ TEST_F(RubricaEditing, MoveSwapsALineWithItsNeighbourAndTheSelectionFollows)
         for (int i = 0; i < 4; ++i) {
             const std::string& text = before[static_cast<size_t>(i)];
             form.phoneBook().setText(mario->child(i), text);
-            form.phoneBook().setImage(mario->child(i), InfoImageIndex(text));
+            form.phoneBook().setImage(mario->child(i), images.at(text));
         }
         select(c.path);
         for (int i = 0; i < std::abs(c.steps); ++i)
@@ -606,7 +611,7 @@ TEST_F(RubricaEditing, MoveSwapsALineWithItsNeighbourAndTheSelectionFollows)
         EXPECT_EQ(form.Modified, c.want != before);
     }
     for (const auto& line : node({"R", "Rossi", "Mario"})->children())
-        EXPECT_EQ(line->image(), InfoImageIndex(line->text())) << line->text();
+        EXPECT_EQ(line->image(), images.at(line->text())) << line->text();
     selectNothing();
     form.SU1Click();
     form.GIU1Click();
@@ -652,7 +657,7 @@ TEST_F(RubricaEditing, F2EditsTheLabelInPlaceAndEnterCommitsIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return mario->text() != "Mario"; }));
 
     EXPECT_EQ(mario->text(), "Tel. 06 123 ");
-    EXPECT_EQ(mario->image(), InfoImageIndex("Tel. 06 123"));
+    EXPECT_EQ(mario->image(), 5); // a telephone number now
     EXPECT_TRUE(form.Modified);
     EXPECT_EQ(calls.count(), 0); // the Enter belonged to the editor
 }
