@@ -382,7 +382,7 @@ void TFormRubrica::moveInfoLine(int step)
 
 void TFormRubrica::PUP_ComprimiClick()
 {
-    Albero->collapseAll();
+    Albero->collapseEverything();
 }
 
 void TFormRubrica::PUP_EspandiClick()
