@@ -1,54 +1,63 @@
 // SPDX-License-Identifier: MIT
 #include "contact_line.h"
 
+#include "text.h"
+
 namespace telvox {
 
 namespace {
 
 constexpr char kDelimiter = ';';
-constexpr char kQuote = '"';
 
-// Blanks and control bytes, the quote and the delimiter need quoting; bytes
-// of 128 and above (the parts of UTF-8 letters) never do.
-bool needsQuoting(std::string_view item)
+// The closing mark the reader pairs with an opening one; 0 for none.
+char closingMark(char opening)
 {
-    for (char c : item) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 32 || c == kQuote || c == kDelimiter)
-            return true;
+    switch (opening) {
+    case '"':
+        return '"';
+    case '\'':
+        return '\'';
+    case '(':
+        return ')';
+    default:
+        return 0;
     }
-    return false;
-}
-
-std::string quoted(std::string_view item)
-{
-    std::string out(1, kQuote);
-    for (char c : item) {
-        out += c;
-        if (c == kQuote)
-            out += kQuote;
-    }
-    out += kQuote;
-    return out;
 }
 
 } // namespace
 
-std::string JoinInfoItems(const std::vector<std::string>& items)
+std::vector<std::string> MemoInfoLines(const std::vector<std::string>& items)
 {
-    // A memo holding a single line break yields one empty item: written as
-    // an empty quoted field, which the reader drops again.
-    if (items.size() == 1 && items.front().empty())
-        return std::string(2, kQuote);
-
-    std::string text;
+    std::vector<std::string> lines;
     for (const std::string& item : items) {
-        text += needsQuoting(item) ? quoted(item) : item;
-        text += kDelimiter;
+        size_t start = 0;
+        while (start <= item.size()) {
+            size_t end = item.find(kDelimiter, start);
+            if (end == std::string::npos)
+                end = item.size();
+            std::string part = Trim(std::string_view(item).substr(start, end - start));
+            if (!part.empty())
+                lines.push_back(std::move(part));
+            start = end + 1;
+        }
     }
-    if (!text.empty())
-        text.pop_back();
-    return text;
+    return lines;
+}
+
+std::string JoinContactFields(const std::vector<std::string>& texts)
+{
+    std::string out;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string& text = texts[i];
+        if (i > 0)
+            out += kDelimiter;
+        const char closing = text.size() >= 2 ? closingMark(text.front()) : 0;
+        if (closing != 0 && text.back() == closing)
+            out += text.front() + text + closing; // the reader takes the outer pair off again
+        else
+            out += text;
+    }
+    return out;
 }
 
 } // namespace telvox
