@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -479,6 +481,9 @@ void TFormRubrica::ImportaRubrica1Click()
     request.filters =
         QStringList{"File di solo testo (*.txt)", "File con separatori punto e virgola (*.csv)", "Tutti i file (*.*)"};
     request.selectedFilter = 0;
+    // The folder of the file imported last, else the user's home.
+    const QFileInfo last(m_lastImportFile);
+    request.directory = !m_lastImportFile.isEmpty() && last.dir().exists() ? last.absolutePath() : QDir::homePath();
     request.initialFile = m_lastImportFile;
     const std::optional<QString> file = m_services.prompter.openFile(request);
     if (!file)
