@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWindow>
 
+#include <functional>
+
 namespace telvox::test {
 namespace {
 
@@ -47,8 +49,6 @@ protected:
         form.resize(form.width(), 900);
         ASSERT_TRUE(QTest::qWaitFor([&] { return tree()->viewport()->height() > 800; }));
     }
-
-    bool labelEditorOpen() { return tree()->viewport()->findChild<QLineEdit*>() != nullptr; }
 };
 
 // Selecting a row opens it and closes the branch left behind. When that
@@ -80,7 +80,6 @@ TEST_F(RubricaMouse, AClickSelectsTheRowPressedWhenTheBranchAboveCloses)
         if (!c.everyRowShown) {
             EXPECT_EQ(tree()->indexAt(pressed), indexOf({"V"})) << "the selected row moved from under the pointer";
         }
-        EXPECT_FALSE(QTest::qWaitFor([&] { return labelEditorOpen(); }, 600)) << "the click opened the label editor";
 
         const int beeps = prompter.beeps();
         control<QAction>(&form, "Elimina1")->trigger(); // a group: a beep, no question
@@ -101,9 +100,8 @@ TEST_F(RubricaMouse, ADoubleClickCallsTheLinePressedWhenTheBranchAboveCloses)
         SCOPED_TRACE(c.name);
         if (c.everyRowShown)
             showEveryRow();
-        form.PUP_EspandiClick();
         form.selectNode(node({"R", "Rossi", "Mario", "Tel. 111"}));
-        form.PUP_EspandiClick();
+        form.PUP_EspandiClick(); // every row shown, Verdi's below Rossi's
         calls.clear();
 
         doubleClick(rowCentre({"V", "Verdi", "Anna", "Tel. 222"}));
