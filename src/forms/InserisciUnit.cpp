@@ -73,22 +73,17 @@ int fieldCount(const std::string& text)
     return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
 }
 
-// The items split into runs that each fit one contact line after the names:
-// the reader keeps 19 fields there, and an item holding ";" takes one field
-// more per ";". Handed as several lines of the same names, the runs merge
-// into one contact in order, so no typed line is dropped.
-std::vector<std::vector<std::string>> itemRuns(std::vector<std::string> items, int nameFields)
+// The information lines split into runs that each fit one contact line after
+// the names (the reader keeps 21 fields). Handed as several lines of the same
+// names, the runs merge into one contact in order, so no typed line is lost.
+std::vector<std::vector<std::string>> lineRuns(std::vector<std::string> lines, int nameFields)
 {
+    const size_t perRun = static_cast<size_t>(std::max(1, kContactFields - nameFields));
     std::vector<std::vector<std::string>> runs(1);
-    int fields = nameFields;
-    for (std::string& item : items) {
-        const int more = fieldCount(item);
-        if (!runs.back().empty() && fields + more > kContactFields) {
+    for (std::string& line : lines) {
+        if (runs.back().size() == perRun)
             runs.emplace_back();
-            fields = nameFields;
-        }
-        fields += more;
-        runs.back().push_back(std::move(item));
+        runs.back().push_back(std::move(line));
     }
     return runs;
 }
@@ -150,9 +145,12 @@ void TFormInserisci::BTN_InserisciClick()
     }
     if (!m_formRubrica)
         return;
+    // The memo lines reach the tree as typed: each ";" divides a line, as a
+    // load of the file would, and no quote marks are added.
     const std::string names = surname + ";" + firstName + ";";
-    for (const auto& run : itemRuns(memoItems(*AltreInfo), fieldCount(surname) + fieldCount(firstName)))
-        m_formRubrica->AddContactLine(names + JoinInfoItems(run));
+    const int nameFields = fieldCount(surname) + fieldCount(firstName);
+    for (const auto& run : lineRuns(MemoInfoLines(memoItems(*AltreInfo)), nameFields))
+        m_formRubrica->AddContactLine(names + JoinContactFields(run));
     // Set whatever the phone book did with the line.
     m_formRubrica->Modified = true;
 }

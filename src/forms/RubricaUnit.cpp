@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -403,7 +404,7 @@ void TFormRubrica::moveInfoLine(int step)
 
 void TFormRubrica::PUP_ComprimiClick()
 {
-    Albero->collapseAll();
+    Albero->collapseEverything();
 }
 
 void TFormRubrica::PUP_EspandiClick()
@@ -500,6 +501,9 @@ void TFormRubrica::ImportaRubrica1Click()
     request.filters = QStringList{"File di solo testo (*.txt)", "File con separatori punto e virgola (*.csv)",
                                   "Contatti vCard (*.vcf)", "Tutti i file (*.*)"};
     request.selectedFilter = 0;
+    // The folder of the file imported last, else the user's home.
+    const QFileInfo last(m_lastImportFile);
+    request.directory = !m_lastImportFile.isEmpty() && last.dir().exists() ? last.absolutePath() : QDir::homePath();
     request.initialFile = m_lastImportFile;
     const std::optional<QString> file = m_services.prompter.openFile(request);
     if (!file)

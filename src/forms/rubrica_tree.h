@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QPersistentModelIndex>
+#include <QPoint>
 #include <QString>
 #include <QTreeView>
 
@@ -12,13 +14,20 @@ namespace telvox {
 // branch lines, the label under the pointer underlined (hot tracking), only
 // the selected branch kept open (selecting a node opens it and closes the
 // branch left behind), and right clicks that open the pop-up menu without
-// moving the selection.
+// moving the selection. Commands act on the selected node, so the selection
+// is always a node the user sees: a click selects the row pressed, a click
+// on the empty area keeps the selection, a collapse that hides the selected
+// node selects the nearest node still shown, and the tree taking the focus
+// with nothing selected selects the node with the focus frame.
 class RubricaTree : public QTreeView
 {
     Q_OBJECT
 
 public:
     explicit RubricaTree(QWidget* parent = nullptr);
+
+    // Collapses every node; only the root stays shown, and selected.
+    void collapseEverything();
 
 Q_SIGNALS:
     // A double click anywhere in the tree, after the tree's own handling.
@@ -37,6 +46,29 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void changeBranches(const QModelIndex& current, const QModelIndex& previous);
+    void changeBranchesAfterClick(const QPoint& pointer);
+    void selectShownAncestor();
+    void selectQuietly(const QModelIndex& index);
+
+    // While a button is down the selection settles first; the branches open
+    // and close at the release, so no row moves under a pressing pointer.
+    bool m_buttonDown = false;
+    bool m_branchesPending = false;
+    QPersistentModelIndex m_leftBehind; // the node selected before the click
+    // A press on no row is ignored, with its release.
+    bool m_pressIgnored = false;
+    // The last left press, and whether the rows moved under it: the second
+    // press of a double click there belongs to the row the first one chose.
+    QPoint m_pressPos;
+    quint64 m_pressTime = 0;
+    bool m_rowsMovedUnderPress = false;
+    bool m_secondPressKept = false;
+    // Selecting without opening the node (a collapse moving the selection).
+    bool m_quiet = false;
 };
 
 } // namespace telvox

@@ -20,8 +20,14 @@ std::array<std::string, kContactFields> SplitContactLine(std::string_view line);
 // reader gives back exactly field; otherwise field unchanged.
 std::string ProtectField(std::string_view field);
 
-// The information text the new-contact dialog builds from its memo items:
-// items joined by ";", quoted with '"' where they hold a byte 0..32, '"' or ';'.
-std::string JoinInfoItems(const std::vector<std::string>& items);
+// The information lines the new-contact dialog files for its memo items:
+// each item divided at every ";", as the reader would divide it, each part
+// trimmed; blank parts give no line.
+std::vector<std::string> MemoInfoLines(const std::vector<std::string>& items);
+
+// Texts joined by ";" into fields of a contact line, each written so that
+// SplitContactLine gives it back unchanged: a text that begins and ends with
+// a pair of marks the reader removes gets one more pair. No text may hold ";".
+std::string JoinContactFields(const std::vector<std::string>& texts);
 
 } // namespace telvox

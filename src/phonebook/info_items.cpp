@@ -1,54 +1,43 @@
 // SPDX-License-Identifier: MIT
 #include "contact_line.h"
 
+#include "text.h"
+
 namespace telvox {
 
 namespace {
 
 constexpr char kDelimiter = ';';
-constexpr char kQuote = '"';
-
-// Blanks and control bytes, the quote and the delimiter need quoting; bytes
-// of 128 and above (the parts of UTF-8 letters) never do.
-bool needsQuoting(std::string_view item)
-{
-    for (char c : item) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 32 || c == kQuote || c == kDelimiter)
-            return true;
-    }
-    return false;
-}
-
-std::string quoted(std::string_view item)
-{
-    std::string out(1, kQuote);
-    for (char c : item) {
-        out += c;
-        if (c == kQuote)
-            out += kQuote;
-    }
-    out += kQuote;
-    return out;
-}
 
 } // namespace
 
-std::string JoinInfoItems(const std::vector<std::string>& items)
+std::vector<std::string> MemoInfoLines(const std::vector<std::string>& items)
 {
-    // A memo holding a single line break yields one empty item: written as
-    // an empty quoted field, which the reader drops again.
-    if (items.size() == 1 && items.front().empty())
-        return std::string(2, kQuote);
-
-    std::string text;
+    std::vector<std::string> lines;
     for (const std::string& item : items) {
-        text += needsQuoting(item) ? quoted(item) : item;
-        text += kDelimiter;
+        size_t start = 0;
+        while (start <= item.size()) {
+            size_t end = item.find(kDelimiter, start);
+            if (end == std::string::npos)
+                end = item.size();
+            std::string part = Trim(std::string_view(item).substr(start, end - start));
+            if (!part.empty())
+                lines.push_back(std::move(part));
+            start = end + 1;
+        }
     }
-    if (!text.empty())
-        text.pop_back();
-    return text;
+    return lines;
+}
+
+std::string JoinContactFields(const std::vector<std::string>& texts)
+{
+    std::string out;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            out += kDelimiter;
+        out += ProtectField(texts[i]); // the reader takes the added pair off again
+    }
+    return out;
 }
 
 } // namespace telvox

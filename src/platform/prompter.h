@@ -21,6 +21,7 @@ struct OpenFileRequest
     QString title;
     QStringList filters;    // e.g. "File di solo testo (*.txt)"
     int selectedFilter = 0; // index into filters
+    QString directory;      // the folder the dialog opens in
     QString initialFile;    // the file chosen the previous time, if any
 };
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -95,11 +96,15 @@ std::unique_ptr<QFileDialog> QtPrompter::buildOpenFileDialog(const OpenFileReque
     dialog->setNameFilters(request.filters);
     if (request.selectedFilter >= 0 && request.selectedFilter < request.filters.size())
         dialog->selectNameFilter(request.filters.at(request.selectedFilter));
-    if (!request.initialFile.isEmpty()) {
-        const QFileInfo initial(request.initialFile);
-        dialog->setDirectory(initial.absolutePath());
-        dialog->selectFile(initial.fileName());
-    }
+    // The chosen filter greys out the other files instead of hiding them: a
+    // hidden file is unknown to the dialog, which would refuse its full path
+    // typed by the user even though another offered filter takes it.
+    if (auto* files = dialog->findChild<QFileSystemModel*>())
+        files->setNameFilterDisables(true);
+    if (!request.directory.isEmpty())
+        dialog->setDirectory(request.directory);
+    if (!request.initialFile.isEmpty())
+        dialog->selectFile(QFileInfo(request.initialFile).fileName());
     dialog->setSizeGripEnabled(true);
     return dialog;
 }

@@ -4,8 +4,10 @@
 #include "input_box.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -153,6 +155,7 @@ TEST(QtPrompterTest, OpenFileDialogShowsTheRequest)
     request.title = "Importa";
     request.filters = QStringList{"File di solo testo (*.txt)", "File CSV (*.csv)"};
     request.selectedFilter = 1;
+    request.directory = dir.path();
     request.initialFile = previous;
     const auto dialog = QtPrompter::buildOpenFileDialog(request);
     EXPECT_EQ(dialog->windowTitle(), "Importa");
@@ -184,6 +187,65 @@ TEST(QtPrompterTest, SaveFileDialogShowsTheRequestAndTakesTheFiltersExtension)
     // The user picks the other filter: a name typed without extension gets its one.
     Q_EMIT dialog->filterSelected("File CSV (*.csv)");
     EXPECT_EQ(dialog->defaultSuffix(), "csv");
+}
+
+// The dialog opens in the folder asked for, and the full path of an existing
+// file of any offered type can be typed, whichever filter is chosen.
+TEST(QtPrompterTest, OpenFileDialogTakesATypedPathOfAnyOfferedType)
+{
+    QTemporaryDir start;
+    const QString typed = start.filePath("amici.csv");
+    for (const QString& path : {start.filePath("vecchi.txt"), typed}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    OpenFileRequest request;
+    request.title = "Importa Rubrica...";
+    request.filters =
+        QStringList{"File di solo testo (*.txt)", "File con separatori punto e virgola (*.csv)", "Tutti i file (*.*)"};
+    request.directory = start.path();
+
+    bool opened = false;
+    bool openEnabled = false;
+    whenModalOpens([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_TRUE(dialog);
+        opened = QDir(dialog->directory()).canonicalPath() == QDir(start.path()).canonicalPath();
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        if (!name || !buttons) {
+            ADD_FAILURE() << "not the file dialog's own controls";
+            dialog->reject();
+            return;
+        }
+        // Once the folder is read, the file of another type is known and
+        // hidden by the chosen filter.
+        auto* files = dialog->findChild<QFileSystemModel*>();
+        ASSERT_TRUE(files);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return files->rowCount(files->index(start.path())) > 0; }));
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        name->setFocus();
+        QTest::keyClicks(name, typed);
+        QPushButton* open = buttons->button(QDialogButtonBox::Open);
+        openEnabled = QTest::qWaitFor([&] { return open->isEnabled(); }, 2000);
+        // A refusal ("File not found") would wait for an answer: close it.
+        QTimer::singleShot(1000, dialog, [dialog] {
+            if (QWidget* box = QApplication::activeModalWidget(); box && box != dialog) {
+                ADD_FAILURE() << "the dialog refused the file";
+                box->close();
+            }
+        });
+        if (openEnabled)
+            open->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QtPrompter prompter;
+    EXPECT_EQ(prompter.openFile(request), std::optional<QString>(typed));
+    EXPECT_TRUE(opened) << "the dialog opened elsewhere";
+    EXPECT_TRUE(openEnabled) << "the Open button stayed greyed";
 }
 
 } // namespace

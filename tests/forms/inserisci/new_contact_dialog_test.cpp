@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "InserisciUnit.h"
 #include "RubricaUnit.h"
+#include "phonebook_file.h"
 
 #include "fakes.h"
 #include "find_control.h"
 #include "scripted_prompter.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -173,6 +176,10 @@ TEST_F(NewContactDialog, MemoLinesBecomeInformationLines)
         {"number in groups comes back as typed", "06 1234 5678", {"06 1234 5678"}},
         {"empty lines and a final break add nothing", "111\n\n222\n", {"111", "222"}},
         {"utf-8 letters", "Località Prato", {"Località Prato"}},
+        {"quote marks stay single", "note \"quoted\"", {"note \"quoted\""}},
+        {"a ; divides a line, no quote marks added", "casa;ufficio", {"casa", "ufficio"}},
+        {"quote marks around a line stay", "\"Villa Rosa\"\n(nota)", {"\"Villa Rosa\"", "(nota)"}},
+        {"blanks around a line and its parts go", "  06 123 \t\n a ; b ;; ", {"06 123", "a", "b"}},
         {"long line cut", QString(5000, u'x'), {std::string(4096, 'x')}},
     };
     int n = 0;
@@ -198,8 +205,8 @@ TEST_F(NewContactDialog, ManyMemoLinesAreAllKept)
     for (int i = 1; i <= 25; ++i) {
         typed << (i == 5 ? QString("a;b") : QString::number(i));
         if (i == 5) {
-            want.push_back("\"a");
-            want.push_back("b\"");
+            want.push_back("a");
+            want.push_back("b");
         } else {
             want.push_back(std::to_string(i));
         }
@@ -209,6 +216,28 @@ TEST_F(NewContactDialog, ManyMemoLinesAreAllKept)
     EXPECT_EQ(infoLines("Rossi", "Mario"), want);
     EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
     EXPECT_TRUE(formRubrica.Modified);
+}
+
+// Typed as a user types: the tree and the saved file hold the memo lines as
+// they were typed, a ";" dividing a line in two.
+TEST_F(NewContactDialog, TypedMemoLinesReachTheSavedFileAsTyped)
+{
+    dialog.show();
+    QTest::keyClicks(edit("Cognome"), "Rossi");
+    QTest::keyClicks(edit("Nome"), "Mario");
+    QTest::keyClicks(memo(), "note \"quoted\"");
+    QTest::keyClick(memo(), Qt::Key_Return);
+    QTest::keyClicks(memo(), "casa;ufficio");
+    QTest::mouseClick(button("BTN_Inserisci"), Qt::LeftButton);
+    EXPECT_EQ(infoLines("Rossi", "Mario"), (std::vector<std::string>{"note \"quoted\"", "casa", "ufficio"}));
+
+    QFile empty(QDir(dir.path()).filePath("rubrica.csv"));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    ASSERT_EQ(SavePhoneBook(formRubrica.phoneBook(), dir.path().toStdString()), 2);
+    QFile saved(QDir(dir.path()).filePath("rubrica.csv"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().toStdString(), "Rossi;Mario;note \"quoted\";casa;ufficio\r\n");
 }
 
 TEST_F(NewContactDialog, InsertingTwiceDoublesTheInformation)

@@ -3,8 +3,11 @@
 #include "rubrica_fixture.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <optional>
@@ -40,6 +43,32 @@ TEST_F(RubricaImport, CancellingTheDialogChangesNothing)
     EXPECT_EQ(request.initialFile, "");
     EXPECT_FALSE(form.Modified);
     EXPECT_EQ(form.phoneBook().contactCount(), 1u);
+}
+
+// The dialog opens in the folder of the file imported last, else in the
+// user's home, and offers that file again.
+TEST_F(RubricaImport, TheDialogOpensWhereTheLastImportedFileLies)
+{
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(other.path()).mkdir("elenchi"));
+    const QString file = QDir(other.path()).filePath("elenchi/amici.csv");
+    QFile(file).open(QIODevice::WriteOnly);
+
+    prompter.expectOpenFile(std::nullopt);
+    form.ImportaRubrica1Click();
+    EXPECT_EQ(prompter.lastOpenFileRequest().directory.toStdString(), QDir::homePath().toStdString());
+
+    import(file);
+    prompter.expectOpenFile(std::nullopt);
+    form.ImportaRubrica1Click();
+    EXPECT_EQ(prompter.lastOpenFileRequest().directory.toStdString(),
+              QDir(other.path()).filePath("elenchi").toStdString());
+    EXPECT_EQ(prompter.lastOpenFileRequest().initialFile, file);
+
+    ASSERT_TRUE(QDir(QDir(other.path()).filePath("elenchi")).removeRecursively());
+    prompter.expectOpenFile(std::nullopt);
+    form.ImportaRubrica1Click();
+    EXPECT_EQ(prompter.lastOpenFileRequest().directory.toStdString(), QDir::homePath().toStdString());
 }
 
 TEST_F(RubricaImport, AnEmptyOrUnreadableFileAddsNothingButSetsModified)

@@ -662,18 +662,6 @@ TEST_F(RubricaEditing, F2EditsTheLabelInPlaceAndEnterCommitsIt)
     EXPECT_EQ(calls.count(), 0); // the Enter belonged to the editor
 }
 
-TEST_F(RubricaEditing, DoubleClickAnywhereCallsTheSelectedEntry)
-{
-    select({"R", "Rossi", "Mario", "Tel. 111"});
-    form.tree()->collapseAll(); // only the root shows: the rest is empty
-    QWidget* viewport = form.tree()->viewport();
-    const QPoint empty(viewport->width() - 5, viewport->height() - 5); // below the last row
-    ASSERT_FALSE(form.tree()->indexAt(empty).isValid());
-    QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);
-    EXPECT_EQ(numberField(), "111");
-    EXPECT_EQ(calls.count(), 1);
-}
-
 TEST_F(RubricaEditing, SelectingANodeOpensItAndClosesTheBranchLeftBehind)
 {
     QTreeView* tree = form.tree();

@@ -9,31 +9,47 @@
 namespace telvox {
 namespace {
 
-TEST(JoinInfoItems, QuotesWhereNeeded)
+TEST(MemoInfoLines, EachItemTrimmedAndDividedAtItsSemicolons)
 {
     struct Case
     {
         const char* name;
         std::vector<std::string> items;
-        std::string want;
+        std::vector<std::string> want;
     };
     const std::vector<Case> cases = {
-        {"no items", {}, ""},
-        {"one empty item", {""}, "\"\""},
-        {"two numbers", {"0612", "0634"}, "0612;0634"},
-        {"empty middle item", {"1", "", "3"}, "1;;3"},
-        {"empty last item", {"1", ""}, "1;"},
-        {"blanks", {"06 1234 5678"}, "\"06 1234 5678\""},
-        {"tab", {"a\tb"}, "\"a\tb\""},
-        {"quote doubled", {"say \"hi\""}, "\"say \"\"hi\"\"\""},
-        {"delimiter", {"a;b"}, "\"a;b\""},
-        {"utf-8 letters need no quotes", {"caffè", "Località"}, "caffè;Località"},
-        {"items not trimmed", {" x "}, "\" x \""},
+        {"no items", {}, {}},
+        {"empty and blank items give nothing", {"", " \t "}, {}},
+        {"kept as typed",
+         {"06 1234 5678", "note \"quoted\"", "\"Villa Rosa\""},
+         {"06 1234 5678", "note \"quoted\"", "\"Villa Rosa\""}},
+        {"trimmed", {"  Tel. 111 \t"}, {"Tel. 111"}},
+        {"a ; divides an item", {"casa;ufficio"}, {"casa", "ufficio"}},
+        {"each part trimmed, blank parts dropped", {" a ; ;b;", ";"}, {"a", "b"}},
+        {"utf-8 letters", {"caffè;Località"}, {"caffè", "Località"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(JoinInfoItems(c.items), c.want);
+        EXPECT_EQ(MemoInfoLines(c.items), c.want);
     }
+}
+
+// Whatever the texts, the reader gives them back unchanged.
+TEST(JoinContactFields, TheReaderGivesEveryTextBack)
+{
+    const std::vector<std::string> texts = {
+        "plain", "06 1234 5678", "note \"quoted\"", "\"Villa Rosa\"", "'t Hooft'", "(nota)", "(06) 1234", "\"",
+        "\"\"",  "()",           "\"a\" e \"b\"",   "x\ty",           "caffè",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const std::string line = "Rossi;Mario;" + JoinContactFields({text, "end"});
+        const auto fields = SplitContactLine(line);
+        EXPECT_EQ(fields[2], text);
+        EXPECT_EQ(fields[3], "end");
+    }
+    EXPECT_EQ(JoinContactFields({}), "");
+    EXPECT_EQ(JoinContactFields({"1", "(2)", "3"}), "1;((2));3");
 }
 
 } // namespace
