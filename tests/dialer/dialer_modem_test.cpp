@@ -8,7 +8,7 @@
 #include "scripted_prompter.h"
 #include "software_modem.h"
 #include "telephony.h"
-#include "temp_env.h"
+#include "temp_settings.h"
 
 #include <QTest>
 
@@ -29,13 +29,13 @@ TEST(DialerWithSoftwareModem, TheModemReadsOnlyTheThreeCommands)
 {
     if (const QString reason = test::SoftwareModem::whyUnavailable(); !reason.isEmpty())
         GTEST_SKIP() << reason.toStdString();
-    test::TempXdg xdg;
+    test::TempSettings settings;
     test::SoftwareModem modem;
     ASSERT_TRUE(modem.isRunning());
-    test::mapComDevice(0, modem.devicePath());
+    settings.mapCom(0, modem.devicePath());
 
     test::ScriptedPrompter prompter;
-    PosixSerialPorts ports;
+    PosixSerialPorts ports(settings.store());
     NoTelephony telephony;
     TDialer dialer(prompter, ports, telephony);
     dialer.InitString = "ATZ";
