@@ -3,11 +3,11 @@
 // interpreter: Debian's software modem iaxmodem.
 #include "dialerPlus.h"
 
+#include "fakes.h"
 #include "posix_serial_ports.h"
 #include "pseudo_terminal.h"
 #include "scripted_prompter.h"
 #include "software_modem.h"
-#include "telephony.h"
 #include "temp_settings.h"
 
 #include <QTest>
@@ -18,12 +18,6 @@
 
 namespace telvox {
 namespace {
-
-class NoTelephony : public Telephony
-{
-public:
-    int requestMakeCall(const QString&) override { return -2; }
-};
 
 TEST(DialerWithSoftwareModem, TheModemReadsOnlyTheThreeCommands)
 {
@@ -36,7 +30,7 @@ TEST(DialerWithSoftwareModem, TheModemReadsOnlyTheThreeCommands)
 
     test::ScriptedPrompter prompter;
     PosixSerialPorts ports(settings.store());
-    NoTelephony telephony;
+    test::FixedTelephony telephony; // no handler
     TDialer dialer(prompter, ports, telephony);
     dialer.InitString = "ATZ";
     dialer.DialCommand = "ATDT";

@@ -2,6 +2,7 @@
 #include "dialerPlus.h"
 
 #include "fake_tel_handler.h"
+#include "fakes.h"
 #include "posix_serial_ports.h"
 #include "pseudo_terminal.h"
 #include "scripted_prompter.h"
@@ -81,19 +82,6 @@ private:
     SerialPorts& m_real;
 };
 
-// Answers with a fixed result code and remembers the number it was given.
-class FixedTelephony : public Telephony
-{
-public:
-    int requestMakeCall(const QString& destination) override
-    {
-        received.push_back(destination);
-        return result;
-    }
-    int result = 0;
-    QStringList received;
-};
-
 class DialerTest : public ::testing::Test
 {
 protected:
@@ -126,7 +114,7 @@ protected:
     // the modem's answer before it closes.
     PosixSerialPorts m_realPorts{m_settings.store(), std::chrono::seconds(3), std::chrono::milliseconds(100)};
     RecordingPorts m_ports{m_realPorts};
-    FixedTelephony m_telephony;
+    test::FixedTelephony m_telephony{0};
     TDialer m_dialer{m_prompter, m_ports, m_telephony};
 };
 
@@ -412,8 +400,8 @@ TEST_F(DialerTest, TelephonyResultsBecomeStatusWords)
         m_telephony.result = c.result;
         EXPECT_EQ(dial(), c.want);
     }
-    EXPECT_EQ(m_telephony.received.size(), qsizetype(std::size(cases)));
-    EXPECT_EQ(m_telephony.received.front(), "*31#0612 345");
+    EXPECT_EQ(m_telephony.requests.size(), qsizetype(std::size(cases)));
+    EXPECT_EQ(m_telephony.requests.front(), "*31#0612 345");
     EXPECT_TRUE(m_ports.opened.empty());
 }
 
