@@ -7,6 +7,7 @@
 #include "SetupUnit.h"
 #include "dial_pad_requests.h"
 #include "display_check.h"
+#include "ini_settings_store.h"
 #include "instance_server.h"
 #include "paths.h"
 #include "posix_serial_ports.h"
@@ -54,7 +55,8 @@ int main(int argc, char** argv)
         app->installTranslator(&qtTranslator);
 
     telvox::QtPrompter prompter;
-    telvox::PosixSerialPorts serialPorts;
+    telvox::IniSettingsStore settings(telvox::IniSettingsStore::userMakerDirectory());
+    telvox::PosixSerialPorts serialPorts(settings);
     telvox::XdgTelephony telephony;
     telvox::XdgLinkOpener links;
     app->setPrompter(&prompter);
@@ -63,7 +65,7 @@ int main(int argc, char** argv)
     // The dial pad is the main window; closing it ends the program, whatever
     // else is open.
     telvox::TFormMain formMain(services);
-    telvox::TFormSetup formSetup(services);
+    telvox::TFormSetup formSetup(services, settings);
     telvox::TFormRubrica formRubrica(services, telvox::PhoneBookDirectory());
     telvox::TFormInserisci formInserisci(services);
     formMain.setWindows(&formSetup, &formRubrica);

@@ -6,6 +6,28 @@
 
 namespace telvox {
 
+namespace {
+
+// The dialer's port for the chosen one; nothing when none is chosen.
+std::optional<TComPort> DialerPort(ModemPort port)
+{
+    switch (port) {
+    case ModemPort::Com1:
+        return dpCOM1;
+    case ModemPort::Com2:
+        return dpCOM2;
+    case ModemPort::Com3:
+        return dpCOM3;
+    case ModemPort::Com4:
+        return dpCOM4;
+    case ModemPort::None:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 CallPlan PlanCall(const QString& typed, const CallSettings& settings)
 {
     CallPlan plan;
@@ -29,7 +51,7 @@ CallPlan PlanCall(const QString& typed, const CallSettings& settings)
         return plan;
 
     plan.dial = true;
-    plan.port = ComPortFromText(settings.portText);
+    plan.port = DialerPort(settings.port);
     plan.dialCommand = settings.lineType == LineType::Tone ? QStringLiteral("ATDT") : QStringLiteral("ATDP");
     return plan;
 }
@@ -40,24 +62,6 @@ QString NormaliseInitString(const QString& text)
     if (!init.empty() && init.rfind("AT", 0) != 0)
         init.insert(0, "AT");
     return QString::fromStdString(init);
-}
-
-std::optional<TComPort> ComPortFromText(const QString& portText)
-{
-    if (portText.size() < 4)
-        return std::nullopt;
-    switch (portText.at(3).unicode()) {
-    case '1':
-        return dpCOM1;
-    case '2':
-        return dpCOM2;
-    case '3':
-        return dpCOM3;
-    case '4':
-        return dpCOM4;
-    default:
-        return std::nullopt;
-    }
 }
 
 } // namespace telvox

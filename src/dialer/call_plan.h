@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "call_settings.h"
 #include "dialerPlus.h"
 
 #include <QString>
@@ -8,22 +9,6 @@
 #include <optional>
 
 namespace telvox {
-
-// How the modem dials: tone ("ATDT") or pulse ("ATDP").
-enum class LineType { Tone, Pulse };
-
-// Through the modem on the serial port, through the desktop's tel: handler,
-// or neither (a stored value out of range): then nothing is dialled.
-enum class CallMode { None, Direct, Tapi };
-
-// The settings a call reads, as the settings dialog holds them at that moment.
-struct CallSettings
-{
-    QString portText; // "COM1:".."COM4:", empty when none is selected
-    LineType lineType = LineType::Tone;
-    CallMode callMode = CallMode::Direct;
-    QString initString; // as typed
-};
 
 // What a call does with a typed number and the settings.
 struct CallPlan
@@ -46,9 +31,5 @@ CallPlan PlanCall(const QString& typed, const CallSettings& settings);
 // The modem initialisation string as the call sends it: trimmed (bytes 0..32),
 // ASCII upper case, and "AT" in front unless empty or already there.
 QString NormaliseInitString(const QString& text);
-
-// The dialer port named by the fourth character of a port text ("COM3:" ->
-// dpCOM3); nothing when there is no such character or it is not 1..4.
-std::optional<TComPort> ComPortFromText(const QString& portText);
 
 } // namespace telvox

@@ -265,26 +265,7 @@ void TFormMain::BTN_ChiamaClick()
 // The live settings, read from the settings dialog's controls at every call.
 CallSettings TFormMain::callSettings() const
 {
-    CallSettings settings;
-    if (!m_formSetup) {
-        settings.portText = QStringLiteral("COM1:");
-        return settings;
-    }
-    settings.portText = m_formSetup->portText();
-    settings.lineType = m_formSetup->lineType() == 0 ? LineType::Tone : LineType::Pulse;
-    switch (m_formSetup->callMode()) {
-    case 0:
-        settings.callMode = CallMode::Direct;
-        break;
-    case 1:
-        settings.callMode = CallMode::Tapi;
-        break;
-    default:
-        settings.callMode = CallMode::None;
-        break;
-    }
-    settings.initString = m_formSetup->initString();
-    return settings;
+    return m_formSetup ? m_formSetup->values() : CallSettings{};
 }
 
 // --- Keyboard --------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "form_layout.h"
 #include "images.h"
 #include "radio_group.h"
+#include "settings_store.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -14,9 +15,9 @@
 
 namespace telvox {
 
-TFormSetup::TFormSetup(Services services, QWidget* parent)
+TFormSetup::TFormSetup(Services services, SettingsStore& store, QWidget* parent)
     : CentredDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_services(services)
+      m_services(services), m_store(store)
 {
     setObjectName("FormSetup");
     setWindowTitle("Setup..");
@@ -64,9 +65,9 @@ void TFormSetup::keyPressEvent(QKeyEvent* event)
 
 void TFormSetup::FormCreate()
 {
-    SetupValues loaded = values();
+    CallSettings loaded = values();
     try {
-        SettingsStore::load(loaded);
+        m_store.load(loaded);
     } catch (const std::exception& error) {
         // What was read before the error is kept, the rest keeps the design values.
         setValues(loaded);
@@ -81,14 +82,14 @@ QString TFormSetup::portText() const
     return Porta->currentText();
 }
 
-int TFormSetup::lineType() const
+LineType TFormSetup::lineType() const
 {
-    return Linea->itemIndex();
+    return LineTypeAt(Linea->itemIndex());
 }
 
-int TFormSetup::callMode() const
+CallMode TFormSetup::callMode() const
 {
-    return Chiamata->itemIndex();
+    return CallModeAt(Chiamata->itemIndex());
 }
 
 QString TFormSetup::initString() const
@@ -96,23 +97,24 @@ QString TFormSetup::initString() const
     return Inizializzazione->text();
 }
 
-SetupValues TFormSetup::values() const
+// The choices' positions in the controls are their choice indices (none: -1).
+CallSettings TFormSetup::values() const
 {
-    return {Porta->currentIndex(), Linea->itemIndex(), Chiamata->itemIndex(), Inizializzazione->text()};
+    return {ModemPortAt(Porta->currentIndex()), lineType(), callMode(), initString()};
 }
 
-void TFormSetup::setValues(const SetupValues& v)
+void TFormSetup::setValues(const CallSettings& v)
 {
-    Porta->setCurrentIndex(v.porta >= 0 && v.porta < Porta->count() ? v.porta : -1);
-    Linea->setItemIndex(v.linea);
-    Chiamata->setItemIndex(v.chiamata);
-    Inizializzazione->setText(v.inizializzazione);
+    Porta->setCurrentIndex(ChoiceIndex(v.port));
+    Linea->setItemIndex(ChoiceIndex(v.lineType));
+    Chiamata->setItemIndex(ChoiceIndex(v.callMode));
+    Inizializzazione->setText(v.initString);
 }
 
 void TFormSetup::SalvaClick()
 {
     try {
-        SettingsStore::save(values());
+        m_store.save(values());
     } catch (const std::exception& error) {
         // The dialog stays open so the user can try again or close it.
         ShowError(m_services.prompter, error);

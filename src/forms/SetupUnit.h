@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "call_settings.h"
 #include "services.h"
-#include "settings_store.h"
 
 #include "centred_dialog.h"
 
@@ -15,25 +15,26 @@ class QPushButton;
 namespace telvox {
 
 class RadioGroup;
+class SettingsStore;
 
 // "Setup..": port, line type, call mode and modem initialisation string.
-// Its controls are the live settings every call reads.
+// Its controls are the live settings every call reads; they are loaded from
+// the settings store when the dialog is made and saved there by "Salva".
 class TFormSetup : public CentredDialog
 {
     Q_OBJECT
 
 public:
-    explicit TFormSetup(Services services, QWidget* parent = nullptr);
+    TFormSetup(Services services, SettingsStore& store, QWidget* parent = nullptr);
 
     // The live settings, as the call action reads them.
-    QString portText() const;   // "COM1:".."COM4:", empty when none selected
-    int lineType() const;       // 0 tone, 1 pulse, -1 none
-    int callMode() const;       // 0 direct, 1 assisted telephony, -1 none
+    QString portText() const; // "COM1:".."COM4:", empty when none selected
+    LineType lineType() const;
+    CallMode callMode() const;
     QString initString() const; // as typed
 
-    SetupValues values() const;
-    // Port indices outside 0..3 select nothing; radio indices are clamped.
-    void setValues(const SetupValues& values);
+    CallSettings values() const;
+    void setValues(const CallSettings& values);
 
     void SalvaClick();
     void ChiudiClick();
@@ -45,6 +46,7 @@ private:
     void FormCreate();
 
     Services m_services;
+    SettingsStore& m_store;
     QComboBox* Porta = nullptr;
     QLabel* Image2 = nullptr;
     RadioGroup* Linea = nullptr;

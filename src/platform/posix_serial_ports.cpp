@@ -41,15 +41,16 @@ bool heldExclusively(int fd)
 
 } // namespace
 
-PosixSerialPorts::PosixSerialPorts(std::chrono::milliseconds drainTimeout, std::chrono::milliseconds answerTimeout)
-    : m_drainTimeout(drainTimeout), m_answerTimeout(answerTimeout)
+PosixSerialPorts::PosixSerialPorts(const SettingsStore& settings, std::chrono::milliseconds drainTimeout,
+                                   std::chrono::milliseconds answerTimeout)
+    : m_settings(settings), m_drainTimeout(drainTimeout), m_answerTimeout(answerTimeout)
 {}
 
 std::unique_ptr<SerialConnection> PosixSerialPorts::open(int comIndex)
 {
     if (comIndex < 0 || comIndex > 3)
         return nullptr;
-    return openDevice(SettingsStore::serialDevicePath(comIndex));
+    return openDevice(m_settings.serialDevicePath(comIndex));
 }
 
 std::unique_ptr<SerialConnection> PosixSerialPorts::openDevice(const QString& path)

@@ -9,9 +9,11 @@
 
 namespace telvox {
 
-// The serial ports COM1..COM4 as POSIX terminal devices, named by
-// SettingsStore::serialDevicePath(). Only a terminal device counts as a port
-// (a regular file, FIFO, socket or /dev/null is refused unopened or
+class SettingsStore;
+
+// The serial ports COM1..COM4 as POSIX terminal devices, named at every open
+// by the settings store's serialDevicePath(). Only a terminal device counts
+// as a port (a regular file, FIFO, socket or /dev/null is refused unopened or
 // unwritten). A port is opened read-write without waiting for carrier and
 // held exclusively (TIOCEXCL and a flock). Its speed, character size, parity
 // and flow control are never touched; only output processing, echo,
@@ -24,7 +26,8 @@ class PosixSerialPorts : public SerialPorts
 public:
     // drainTimeout bounds the wait for the output to leave before close,
     // answerTimeout the wait for the modem's answer to the last command.
-    explicit PosixSerialPorts(std::chrono::milliseconds drainTimeout = std::chrono::seconds(3),
+    explicit PosixSerialPorts(const SettingsStore& settings,
+                              std::chrono::milliseconds drainTimeout = std::chrono::seconds(3),
                               std::chrono::milliseconds answerTimeout = std::chrono::seconds(1));
 
     std::unique_ptr<SerialConnection> open(int comIndex) override;
@@ -34,6 +37,7 @@ public:
     std::unique_ptr<SerialConnection> openDevice(const QString& path);
 
 private:
+    const SettingsStore& m_settings;
     std::chrono::milliseconds m_drainTimeout;
     std::chrono::milliseconds m_answerTimeout;
 };

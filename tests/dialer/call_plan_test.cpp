@@ -8,11 +8,11 @@ namespace {
 
 TEST(PlanCall, CleansTheNumberAndPicksTheDialCommandPerMode)
 {
-    const auto direct = [](LineType line, const char* port = "COM1:") {
+    const auto direct = [](LineType line, ModemPort port = ModemPort::Com1) {
         return CallSettings{port, line, CallMode::Direct, " atz "};
     };
-    const auto tapi = [] { return CallSettings{"COM2:", LineType::Tone, CallMode::Tapi, ""}; };
-    const CallSettings none{"COM1:", LineType::Tone, CallMode::None, "&f"};
+    const auto tapi = [] { return CallSettings{ModemPort::Com2, LineType::Tone, CallMode::Tapi, ""}; };
+    const CallSettings none{ModemPort::Com1, LineType::Tone, CallMode::None, "&f"};
     struct Case
     {
         const char* name;
@@ -25,8 +25,18 @@ TEST(PlanCall, CleansTheNumberAndPicksTheDialCommandPerMode)
         std::optional<TComPort> port;
     } cases[] = {
         {"direct tone", "0 12-34", direct(LineType::Tone), "01234", true, "ATDT", mDirect, dpCOM1},
-        {"direct pulse on COM3", "06,123", direct(LineType::Pulse, "COM3:"), "06,123", true, "ATDP", mDirect, dpCOM3},
-        {"direct, no port keeps the previous one", "5", direct(LineType::Tone, ""), "5", true, "ATDT", mDirect, {}},
+        {"direct pulse on COM3", "06,123", direct(LineType::Pulse, ModemPort::Com3), "06,123", true, "ATDP", mDirect,
+         dpCOM3},
+        {"direct on COM4", "7", direct(LineType::Tone, ModemPort::Com4), "7", true, "ATDT", mDirect, dpCOM4},
+        {"no line type dials as pulse", "7", direct(LineType::None), "7", true, "ATDP", mDirect, dpCOM1},
+        {"direct, no port keeps the previous one",
+         "5",
+         direct(LineType::Tone, ModemPort::None),
+         "5",
+         true,
+         "ATDT",
+         mDirect,
+         {}},
         {"tapi drops commas", "1,2", tapi(), "12", true, "ATDT", mTapi, dpCOM2},
         {"no digit: field emptied, nothing dialled", "abc", direct(LineType::Tone), "", false, "", mDirect, {}},
         {"five commas in direct mode", "1,,,,,2", direct(LineType::Tone), "", false, "", mDirect, {}},
@@ -49,8 +59,8 @@ TEST(PlanCall, CleansTheNumberAndPicksTheDialCommandPerMode)
 
 TEST(PlanCall, NormalisesTheInitialisationStringEvenWhenNothingIsDialled)
 {
-    EXPECT_EQ(PlanCall("abc", {"COM1:", LineType::Tone, CallMode::Direct, " atz "}).initString, "ATZ");
-    EXPECT_EQ(PlanCall("12", {"COM1:", LineType::Tone, CallMode::None, "&f"}).initString, "AT&F");
+    EXPECT_EQ(PlanCall("abc", {ModemPort::Com1, LineType::Tone, CallMode::Direct, " atz "}).initString, "ATZ");
+    EXPECT_EQ(PlanCall("12", {ModemPort::Com1, LineType::Tone, CallMode::None, "&f"}).initString, "AT&F");
 }
 
 TEST(NormaliseInitString, TrimsUpperCasesAndAddsAt)
@@ -69,14 +79,37 @@ TEST(NormaliseInitString, TrimsUpperCasesAndAddsAt)
     }
 }
 
-TEST(ComPortFromText, TakesTheFourthCharacter)
+// Each choice and its index, both ways; indices out of range read as no
+// choice or as the last one.
+TEST(CallSettingsChoices, MapToTheirIndicesAndBack)
 {
-    EXPECT_EQ(ComPortFromText("COM1:"), dpCOM1);
-    EXPECT_EQ(ComPortFromText("COM3:"), dpCOM3);
-    EXPECT_EQ(ComPortFromText("COM4"), dpCOM4);
-    EXPECT_EQ(ComPortFromText("COM5:"), std::nullopt);
-    EXPECT_EQ(ComPortFromText("COM"), std::nullopt);
-    EXPECT_EQ(ComPortFromText(""), std::nullopt);
+    struct Case
+    {
+        int index;
+        ModemPort port;
+        LineType line;
+        CallMode mode;
+        int portBack; // the index the choice read from `index` gives again
+        int lineBack;
+        int modeBack;
+    } cases[] = {
+        {-5, ModemPort::None, LineType::None, CallMode::None, -1, -1, -1},
+        {-1, ModemPort::None, LineType::None, CallMode::None, -1, -1, -1},
+        {0, ModemPort::Com1, LineType::Tone, CallMode::Direct, 0, 0, 0},
+        {1, ModemPort::Com2, LineType::Pulse, CallMode::Tapi, 1, 1, 1},
+        {2, ModemPort::Com3, LineType::Pulse, CallMode::Tapi, 2, 1, 1},
+        {3, ModemPort::Com4, LineType::Pulse, CallMode::Tapi, 3, 1, 1},
+        {4, ModemPort::None, LineType::Pulse, CallMode::Tapi, -1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(ModemPortAt(c.index), c.port);
+        EXPECT_EQ(LineTypeAt(c.index), c.line);
+        EXPECT_EQ(CallModeAt(c.index), c.mode);
+        EXPECT_EQ(ChoiceIndex(c.port), c.portBack);
+        EXPECT_EQ(ChoiceIndex(c.line), c.lineBack);
+        EXPECT_EQ(ChoiceIndex(c.mode), c.modeBack);
+    }
 }
 
 } // namespace

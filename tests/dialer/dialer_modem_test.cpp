@@ -3,12 +3,12 @@
 // interpreter: Debian's software modem iaxmodem.
 #include "dialerPlus.h"
 
+#include "fakes.h"
 #include "posix_serial_ports.h"
 #include "pseudo_terminal.h"
 #include "scripted_prompter.h"
 #include "software_modem.h"
-#include "telephony.h"
-#include "temp_env.h"
+#include "temp_settings.h"
 
 #include <QTest>
 
@@ -19,24 +19,18 @@
 namespace telvox {
 namespace {
 
-class NoTelephony : public Telephony
-{
-public:
-    int requestMakeCall(const QString&) override { return -2; }
-};
-
 TEST(DialerWithSoftwareModem, TheModemReadsOnlyTheThreeCommands)
 {
     if (const QString reason = test::SoftwareModem::whyUnavailable(); !reason.isEmpty())
         GTEST_SKIP() << reason.toStdString();
-    test::TempXdg xdg;
+    test::TempSettings settings;
     test::SoftwareModem modem;
     ASSERT_TRUE(modem.isRunning());
-    test::mapComDevice(0, modem.devicePath());
+    settings.mapCom(0, modem.devicePath());
 
     test::ScriptedPrompter prompter;
-    PosixSerialPorts ports;
-    NoTelephony telephony;
+    PosixSerialPorts ports(settings.store());
+    test::FixedTelephony telephony; // no handler
     TDialer dialer(prompter, ports, telephony);
     dialer.InitString = "ATZ";
     dialer.DialCommand = "ATDT";

@@ -2,10 +2,11 @@
 #include "dialerPlus.h"
 
 #include "fake_tel_handler.h"
+#include "fakes.h"
 #include "posix_serial_ports.h"
 #include "pseudo_terminal.h"
 #include "scripted_prompter.h"
-#include "temp_env.h"
+#include "temp_settings.h"
 #include "xdg_telephony.h"
 
 #include <gtest/gtest.h>
@@ -81,26 +82,13 @@ private:
     SerialPorts& m_real;
 };
 
-// Answers with a fixed result code and remembers the number it was given.
-class FixedTelephony : public Telephony
-{
-public:
-    int requestMakeCall(const QString& destination) override
-    {
-        received.push_back(destination);
-        return result;
-    }
-    int result = 0;
-    QStringList received;
-};
-
 class DialerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_pty.isValid());
-        m_pty.mapAsCom(0);
+        m_settings.mapCom(0, m_pty.slavePath());
         m_dialer.DialCommand = "ATDT";
         m_dialer.NumberToDial = "123";
     }
@@ -115,18 +103,18 @@ protected:
     // Whether the port is free again (nobody holds it any more).
     bool portIsFree(int comIndex = 0)
     {
-        PosixSerialPorts other;
+        PosixSerialPorts other(m_settings.store());
         return other.open(comIndex) != nullptr;
     }
 
-    test::TempXdg m_xdg;
+    test::TempSettings m_settings;
     test::PseudoTerminal m_pty;
     ScriptedPrompter m_prompter;
     // Nobody answers on the pseudo-terminal: the port waits only briefly for
     // the modem's answer before it closes.
-    PosixSerialPorts m_realPorts{std::chrono::seconds(3), std::chrono::milliseconds(100)};
+    PosixSerialPorts m_realPorts{m_settings.store(), std::chrono::seconds(3), std::chrono::milliseconds(100)};
     RecordingPorts m_ports{m_realPorts};
-    FixedTelephony m_telephony;
+    test::FixedTelephony m_telephony{0};
     TDialer m_dialer{m_prompter, m_ports, m_telephony};
 };
 
@@ -198,7 +186,7 @@ TEST_F(DialerTest, ThePortPropertyChoosesTheDevice)
 {
     test::PseudoTerminal com4;
     ASSERT_TRUE(com4.isValid());
-    com4.mapAsCom(3);
+    m_settings.mapCom(3, com4.slavePath());
     m_dialer.ComPort = dpCOM4;
     m_prompter.expectMessage(MessageKind::Information, "Alzare la cornetta e cliccare su OK");
     EXPECT_EQ(dial(), "OK");
@@ -209,8 +197,8 @@ TEST_F(DialerTest, ThePortPropertyChoosesTheDevice)
 
 TEST_F(DialerTest, APortThatCannotBeOpenedGivesTheOpenErrorInTheLanguage)
 {
-    test::mapComDevice(0, m_xdg.path() + "/no-such-modem");
-    test::mapComDevice(1, m_xdg.path() + "/no-such-modem");
+    m_settings.mapCom(0, m_settings.path() + "/no-such-modem");
+    m_settings.mapCom(1, m_settings.path() + "/no-such-modem");
     struct Case
     {
         TLanguage language;
@@ -269,7 +257,7 @@ TEST_F(DialerTest, AFailedWriteIsADialErrorWithoutHangUp)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         test::PseudoTerminal pty;
-        pty.mapAsCom(0);
+        m_settings.mapCom(0, pty.slavePath());
         m_ports.writes.clear();
         m_ports.afterOpen = [&pty] { pty.closeMaster(); };
         m_dialer.Language = c.language;
@@ -310,7 +298,7 @@ TEST_F(DialerTest, EitherFailedWriteAloneIsADialError)
 
 TEST_F(DialerTest, OnlyATerminalIsAPortAndNothingElseIsWritten)
 {
-    const QString folder = m_xdg.path();
+    const QString folder = m_settings.path();
     const QByteArray notes = "Appunti\r\nda non perdere\r\n";
     {
         QFile file(folder + "/notes.txt");
@@ -338,7 +326,7 @@ TEST_F(DialerTest, OnlyATerminalIsAPortAndNothingElseIsWritten)
     m_dialer.InitString = "ATZ";
     for (const QString& device : devices) {
         SCOPED_TRACE(device.toStdString());
-        test::mapComDevice(1, device);
+        m_settings.mapCom(1, device);
         m_prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM2");
         EXPECT_EQ(dial(), "COMOPENERROR");
         m_prompter.verify();
@@ -412,8 +400,8 @@ TEST_F(DialerTest, TelephonyResultsBecomeStatusWords)
         m_telephony.result = c.result;
         EXPECT_EQ(dial(), c.want);
     }
-    EXPECT_EQ(m_telephony.received.size(), qsizetype(std::size(cases)));
-    EXPECT_EQ(m_telephony.received.front(), "*31#0612 345");
+    EXPECT_EQ(m_telephony.requests.size(), qsizetype(std::size(cases)));
+    EXPECT_EQ(m_telephony.requests.front(), "*31#0612 345");
     EXPECT_TRUE(m_ports.opened.empty());
 }
 
@@ -436,7 +424,8 @@ TEST(DialerTelephonyTest, HandsTheNumberToTheDesktopTelHandler)
         SCOPED_TRACE(c.name);
         test::FakeTelHandler handler(c.mode);
         ScriptedPrompter prompter; // any prompt fails the test
-        PosixSerialPorts ports;
+        test::TempSettings settings;
+        PosixSerialPorts ports(settings.store());
         XdgTelephony telephony;
         TDialer dialer(prompter, ports, telephony);
         dialer.Mode = mTapi;

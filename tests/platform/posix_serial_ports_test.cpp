@@ -2,7 +2,7 @@
 #include "posix_serial_ports.h"
 
 #include "pseudo_terminal.h"
-#include "temp_env.h"
+#include "temp_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +35,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_pty.isValid());
-        m_pty.mapAsCom(0);
+        m_settings.mapCom(0, m_pty.slavePath());
     }
 
-    test::TempXdg m_xdg;
+    test::TempSettings m_settings;
     test::PseudoTerminal m_pty;
-    PosixSerialPorts m_ports{300ms, 300ms};
+    PosixSerialPorts m_ports{m_settings.store(), 300ms, 300ms};
 };
 
 TEST_F(PosixSerialPortsTest, BytesArriveExactlyAsWritten)
@@ -95,7 +95,7 @@ TEST_F(PosixSerialPortsTest, TheSettingsComeBackOnlyOnceTheModemHasAnsweredSoNot
         {"ATH0\r0\r"},
     };
     // Long enough that only the answer can end the wait.
-    PosixSerialPorts ports{300ms, 60s};
+    PosixSerialPorts ports{m_settings.store(), 300ms, 60s};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer.toStdString());
         auto port = ports.open(0);
@@ -137,7 +137,7 @@ TEST_F(PosixSerialPortsTest, APortHeldElsewhereDoesNotOpen)
 
 TEST_F(PosixSerialPortsTest, MissingDevicesAndPortsDoNotOpen)
 {
-    test::mapComDevice(1, m_xdg.path() + "/no-such-device");
+    m_settings.mapCom(1, m_settings.path() + "/no-such-device");
     EXPECT_FALSE(m_ports.open(1));
     EXPECT_FALSE(m_ports.open(-1));
     EXPECT_FALSE(m_ports.open(4));

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -146,11 +147,16 @@ void mapComDevice(int comIndex, const QString& device)
 {
     const QString folder =
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("Vardolin");
-    QDir().mkpath(folder);
-    QSettings settings(QDir(folder).filePath("Telvox.conf"), QSettings::IniFormat);
+    mapComDeviceIn(QDir(folder).filePath("Telvox.conf"), comIndex, device);
+}
+
+void mapComDeviceIn(const QString& settingsFile, int comIndex, const QString& device)
+{
+    QDir().mkpath(QFileInfo(settingsFile).path());
+    QSettings settings(settingsFile, QSettings::IniFormat);
     settings.setValue(QStringLiteral("Dispositivi/COM%1").arg(comIndex + 1), device);
     settings.sync();
-    EXPECT_EQ(settings.status(), QSettings::NoError) << "cannot map the port in " << folder.toStdString();
+    EXPECT_EQ(settings.status(), QSettings::NoError) << "cannot map the port in " << settingsFile.toStdString();
 }
 
 } // namespace telvox::test

@@ -58,7 +58,10 @@ private:
 };
 
 // Writes [Dispositivi] COM<comIndex + 1>=device into the settings file of the
-// current XDG_CONFIG_HOME ($XDG_CONFIG_HOME/Vardolin/Telvox.conf).
+// current XDG_CONFIG_HOME ($XDG_CONFIG_HOME/Vardolin/Telvox.conf), as the
+// program started as a process reads it.
 void mapComDevice(int comIndex, const QString& device);
+// The same into the given settings file, its folder made when missing.
+void mapComDeviceIn(const QString& settingsFile, int comIndex, const QString& device);
 
 } // namespace telvox::test

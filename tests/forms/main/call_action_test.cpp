@@ -10,7 +10,7 @@
 #include "posix_serial_ports.h"
 #include "pseudo_terminal.h"
 #include "scripted_prompter.h"
-#include "temp_env.h"
+#include "temp_settings.h"
 #include "xdg_telephony.h"
 
 #include <QLineEdit>
@@ -29,14 +29,14 @@ const QString kFailure = QStringLiteral("Chiamata non riuscita!\nIl sistema ha r
 class CallAction : public ::testing::Test
 {
 protected:
-    test::TempXdg xdg;
+    test::TempSettings settings;
     test::ScriptedPrompter prompter;
-    PosixSerialPorts ports;
+    PosixSerialPorts ports{settings.store()};
     XdgTelephony telephony;
     test::RecordingLinkOpener links;
     Services services{prompter, ports, telephony, links};
     TFormMain formMain{services};
-    TFormSetup formSetup{services};
+    TFormSetup formSetup{services, settings.store()};
 
     void SetUp() override { formMain.setWindows(&formSetup, nullptr); }
 
@@ -61,20 +61,24 @@ TEST_F(CallAction, DirectCallsSendTheNormalisedCommands)
     {
         const char* typed;
         const char* init;
-        int line;
+        LineType line;
         const char* field;
         const char* dialled;
     } cases[] = {
-        {"0 12-34", "", 0, "01234", "ATDT01234\r\n"}, {"12", " atz ", 0, "12", "ATZ\r\nATDT12\r\n"},
-        {"12", "z", 1, "12", "ATZ\r\nATDP12\r\n"},    {"12", "&f", 0, "12", "AT&F\r\nATDT12\r\n"},
-        {"12", "a/", 0, "12", "ATA/\r\nATDT12\r\n"},  {"+39 (06) 1,2", " \t ", 0, "39061,2", "ATDT39061,2\r\n"},
+        {"0 12-34", "", LineType::Tone, "01234", "ATDT01234\r\n"},
+        {"12", " atz ", LineType::Tone, "12", "ATZ\r\nATDT12\r\n"},
+        {"12", "z", LineType::Pulse, "12", "ATZ\r\nATDP12\r\n"},
+        {"12", "&f", LineType::Tone, "12", "AT&F\r\nATDT12\r\n"},
+        {"12", "a/", LineType::Tone, "12", "ATA/\r\nATDT12\r\n"},
+        {"+39 (06) 1,2", " \t ", LineType::Tone, "39061,2", "ATDT39061,2\r\n"},
+        {"12", "", LineType::None, "12", "ATDP12\r\n"},
     };
     test::PseudoTerminal pty;
     ASSERT_TRUE(pty.isValid());
-    pty.mapAsCom(0);
+    settings.mapCom(0, pty.slavePath());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        formSetup.setValues({0, c.line, 0, QString::fromUtf8(c.init)});
+        formSetup.setValues({ModemPort::Com1, c.line, CallMode::Direct, QString::fromUtf8(c.init)});
         field()->setText(QString::fromUtf8(c.typed));
         const auto [dialled, hangUp] = callWithPickUp(pty);
         EXPECT_EQ(dialled, QByteArray(c.dialled));
@@ -88,8 +92,8 @@ TEST_F(CallAction, ThePortTextChoosesTheDevice)
 {
     test::PseudoTerminal com3;
     ASSERT_TRUE(com3.isValid());
-    com3.mapAsCom(2);
-    formSetup.setValues({2, 0, 0, ""});
+    settings.mapCom(2, com3.slavePath());
+    formSetup.setValues({ModemPort::Com3, LineType::Tone, CallMode::Direct, ""});
     field()->setText("5");
     EXPECT_EQ(callWithPickUp(com3).first, QByteArray("ATDT5\r\n"));
 }
@@ -98,7 +102,7 @@ TEST_F(CallAction, NothingToDialEmptiesTheFieldSilently)
 {
     test::PseudoTerminal pty;
     ASSERT_TRUE(pty.isValid());
-    pty.mapAsCom(0);
+    settings.mapCom(0, pty.slavePath());
     for (const char* typed : {"abc", "1,2,3,4,5,6"}) {
         SCOPED_TRACE(typed);
         field()->setText(typed);
@@ -109,7 +113,7 @@ TEST_F(CallAction, NothingToDialEmptiesTheFieldSilently)
     EXPECT_EQ(pty.readAll(), QByteArray());
 
     // With no call mode selected the field stays as it was.
-    formSetup.setValues({0, 0, -1, ""});
+    formSetup.setValues({ModemPort::Com1, LineType::Tone, CallMode::None, ""});
     field()->setText("1-2");
     callButton()->click();
     EXPECT_EQ(field()->text(), "1-2");
@@ -117,7 +121,7 @@ TEST_F(CallAction, NothingToDialEmptiesTheFieldSilently)
 
 TEST_F(CallAction, AnUnopenablePortShowsBothBoxesAndEnablesTheButtonAgain)
 {
-    test::mapComDevice(0, QDir(xdg.path()).filePath("no-such-modem"));
+    settings.mapCom(0, QDir(settings.path()).filePath("no-such-modem"));
     prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM1").whileOpen([&] {
         EXPECT_FALSE(callButton()->isEnabled());
     });
@@ -134,15 +138,16 @@ TEST(CallActionSettings, AnEmptyPortKeepsThePreviousOneAndAnUnknownResultShowsTh
     test::RecordingSerialPorts ports;
     test::FixedTelephony telephony(-1);
     test::RecordingLinkOpener links;
+    test::TempSettings settings;
     Services services{prompter, ports, telephony, links};
     TFormMain formMain(services);
-    TFormSetup formSetup(services);
+    TFormSetup formSetup(services, settings.store());
     formMain.setWindows(&formSetup, nullptr);
 
     // No port selected: the dialer keeps the port of the previous call.
-    for (int port : {2, -1}) {
-        SCOPED_TRACE(port);
-        formSetup.setValues({port, 0, 0, ""});
+    for (ModemPort port : {ModemPort::Com3, ModemPort::None}) {
+        SCOPED_TRACE(ChoiceIndex(port));
+        formSetup.setValues({port, LineType::Tone, CallMode::Direct, ""});
         formMain.numberField()->setText("5");
         prompter.expectMessage(MessageKind::Information, kPickUp);
         formMain.callButton()->click();
@@ -152,9 +157,9 @@ TEST(CallActionSettings, AnEmptyPortKeepsThePreviousOneAndAnUnknownResultShowsTh
 
     // A telephony result with no status word leaves the dial command in the
     // status, and that is what the failure box shows.
-    for (const auto& [line, command] : {std::pair{0, "ATDT"}, std::pair{1, "ATDP"}}) {
+    for (const auto& [line, command] : {std::pair{LineType::Tone, "ATDT"}, std::pair{LineType::Pulse, "ATDP"}}) {
         SCOPED_TRACE(command);
-        formSetup.setValues({0, line, 1, ""});
+        formSetup.setValues({ModemPort::Com1, line, CallMode::Tapi, ""});
         formMain.numberField()->setText("12");
         prompter.expectMessage(MessageKind::Information, kFailure + command);
         formMain.callButton()->click();
@@ -170,7 +175,7 @@ struct TapiDialPad
     explicit TapiDialPad(test::FakeTelHandler::Mode mode) : handler(mode)
     {
         formMain.setWindows(&formSetup, nullptr);
-        formSetup.setValues({0, 0, 1, ""});
+        formSetup.setValues({ModemPort::Com1, LineType::Tone, CallMode::Tapi, ""});
     }
 
     test::FakeTelHandler handler;
@@ -178,15 +183,16 @@ struct TapiDialPad
     test::RecordingSerialPorts ports;
     XdgTelephony telephony;
     test::RecordingLinkOpener links;
+    test::TempSettings settings;
     Services services{prompter, ports, telephony, links};
     TFormMain formMain{services};
-    TFormSetup formSetup{services};
+    TFormSetup formSetup{services, settings.store()};
 };
 
 TEST(CallActionTapi, HandsTheDigitsToTheTelHandler)
 {
     TapiDialPad pad(test::FakeTelHandler::Mode::Registered);
-    pad.formSetup.setValues({0, 0, 1, "ATZ"});
+    pad.formSetup.setValues({ModemPort::Com1, LineType::Tone, CallMode::Tapi, "ATZ"});
 
     // Five commas would refuse a modem call; the hand-off takes the digits.
     pad.formMain.numberField()->setText("1,2,,,,,");

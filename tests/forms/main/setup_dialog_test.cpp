@@ -5,7 +5,7 @@
 #include "find_control.h"
 #include "radio_group.h"
 #include "scripted_prompter.h"
-#include "temp_env.h"
+#include "temp_settings.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -24,35 +24,29 @@ using test::control;
 class SetupDialog : public ::testing::Test
 {
 protected:
-    test::TempXdg xdg;
+    test::TempSettings settings;
     test::ScriptedPrompter prompter;
     test::RecordingSerialPorts ports;
     test::FixedTelephony telephony;
     test::RecordingLinkOpener links;
     Services services{prompter, ports, telephony, links};
+    IniSettingsStore& store = settings.store();
 
-    QString productFile() const { return QDir(xdg.configHome()).filePath("Vardolin/Telvox.conf"); }
-
-    void writeProductFile(const QByteArray& content)
-    {
-        QDir(xdg.configHome()).mkpath("Vardolin");
-        QFile file(productFile());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(content);
-    }
+    QString productFile() const { return settings.productFile(); }
+    void writeProductFile(const QByteArray& content) { settings.write(content); }
 
     static QString port(const TFormSetup& form) { return control<QComboBox>(&form, "Porta")->currentText(); }
 };
 
 TEST_F(SetupDialog, FirstStartShowsTheDesignValuesAndCreatesTheMakerFolder)
 {
-    TFormSetup form(services);
+    TFormSetup form(services, store);
     EXPECT_EQ(form.windowTitle(), "Setup..");
     EXPECT_EQ(form.portText(), "COM1:");
-    EXPECT_EQ(form.lineType(), 0);
-    EXPECT_EQ(form.callMode(), 0);
+    EXPECT_EQ(form.lineType(), LineType::Tone);
+    EXPECT_EQ(form.callMode(), CallMode::Direct);
     EXPECT_EQ(form.initString(), "");
-    const QDir maker(QDir(xdg.configHome()).filePath("Vardolin"));
+    const QDir maker(settings.makerDirectory());
     EXPECT_TRUE(maker.exists());
     EXPECT_TRUE(maker.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
@@ -64,21 +58,23 @@ TEST_F(SetupDialog, StoredValuesAreLoadedAndClamped)
         const char* name;
         QByteArray file;
         QString port;
-        int line;
-        int mode;
+        LineType line;
+        CallMode mode;
         QString init;
     } cases[] = {
-        {"no section", "[Altro]\nX=1\n", "COM1:", 0, 0, ""},
-        {"all values", "[Setup]\nPORTA=2\nLINEA=1\nCHIAMATA=1\nINIZIALIZZAZIONE=atz\n", "COM3:", 1, 1, "atz"},
-        {"port 7", "[Setup]\nPORTA=7\n", "", 0, 0, ""},
-        {"port -1", "[Setup]\nPORTA=-1\n", "", 0, 0, ""},
-        {"port abc", "[Setup]\nPORTA=abc\n", "COM1:", 0, 0, ""},
-        {"line 5, mode -3", "[Setup]\nLINEA=5\nCHIAMATA=-3\n", "COM1:", 1, -1, ""},
+        {"no section", "[Altro]\nX=1\n", "COM1:", LineType::Tone, CallMode::Direct, ""},
+        {"all values", "[Setup]\nPORTA=2\nLINEA=1\nCHIAMATA=1\nINIZIALIZZAZIONE=atz\n", "COM3:", LineType::Pulse,
+         CallMode::Tapi, "atz"},
+        {"port 7", "[Setup]\nPORTA=7\n", "", LineType::Tone, CallMode::Direct, ""},
+        {"port -1", "[Setup]\nPORTA=-1\n", "", LineType::Tone, CallMode::Direct, ""},
+        {"port abc", "[Setup]\nPORTA=abc\n", "COM1:", LineType::Tone, CallMode::Direct, ""},
+        {"line 5, mode -3", "[Setup]\nLINEA=5\nCHIAMATA=-3\n", "COM1:", LineType::Pulse, CallMode::None, ""},
+        {"line -1", "[Setup]\nLINEA=-1\n", "COM1:", LineType::None, CallMode::Direct, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeProductFile(c.file);
-        TFormSetup form(services);
+        TFormSetup form(services, store);
         EXPECT_EQ(form.portText(), c.port);
         EXPECT_EQ(form.lineType(), c.line);
         EXPECT_EQ(form.callMode(), c.mode);
@@ -90,19 +86,19 @@ TEST_F(SetupDialog, AValueThatIsNotPlainTextStopsTheLoadWithAnError)
 {
     writeProductFile("[Setup]\nPORTA=3\nLINEA=1\nCHIAMATA=1\nINIZIALIZZAZIONE=at, z\n");
     prompter.expectMessage(MessageKind::Error, "Invalid data type for 'INIZIALIZZAZIONE'");
-    TFormSetup form(services);
+    TFormSetup form(services, store);
     prompter.verify();
     EXPECT_EQ(form.portText(), "COM4:");
-    EXPECT_EQ(form.lineType(), 1);
-    EXPECT_EQ(form.callMode(), 1);
+    EXPECT_EQ(form.lineType(), LineType::Pulse);
+    EXPECT_EQ(form.callMode(), CallMode::Tapi);
     EXPECT_EQ(form.initString(), "");
 }
 
 TEST_F(SetupDialog, SaveWritesDecimalTextAndCloseKeepsValuesForTheRunOnly)
 {
     {
-        TFormSetup form(services);
-        form.setValues({2, 1, 0, " at&f "});
+        TFormSetup form(services, store);
+        form.setValues({ModemPort::Com3, LineType::Pulse, CallMode::Direct, " at&f "});
         form.show();
         control<QPushButton>(&form, "Salva")->click();
         EXPECT_FALSE(form.isVisible());
@@ -114,7 +110,7 @@ TEST_F(SetupDialog, SaveWritesDecimalTextAndCloseKeepsValuesForTheRunOnly)
     EXPECT_TRUE(saved.contains("LINEA=1"));
     EXPECT_TRUE(saved.contains("CHIAMATA=0"));
 
-    TFormSetup form(services);
+    TFormSetup form(services, store);
     EXPECT_EQ(form.portText(), "COM3:");
     EXPECT_EQ(form.initString(), " at&f ");
     control<QComboBox>(&form, "Porta")->setCurrentIndex(0);
@@ -123,7 +119,7 @@ TEST_F(SetupDialog, SaveWritesDecimalTextAndCloseKeepsValuesForTheRunOnly)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.portText(), "COM1:"); // in force until the program ends
 
-    TFormSetup restarted(services);
+    TFormSetup restarted(services, store);
     EXPECT_EQ(restarted.portText(), "COM3:");
 }
 
@@ -132,7 +128,7 @@ TEST_F(SetupDialog, AFailedSaveReportsTheValueAndKeepsTheDialogOpen)
     writeProductFile("[Setup]\nPORTA=1\n");
     QFile::setPermissions(productFile(), QFileDevice::ReadOwner);
 
-    TFormSetup form(services);
+    TFormSetup form(services, store);
     form.show();
     prompter.expectMessage(MessageKind::Error, "Failed to set data for 'PORTA'");
     control<QPushButton>(&form, "Salva")->click();
@@ -144,21 +140,21 @@ TEST_F(SetupDialog, ADamagedFileIsReportedOnceAndTheNextSaveSucceeds)
 {
     writeProductFile(QByteArray(200, '\0'));
     prompter.expectMessage(MessageKind::Error, "Failed to get data for '" + productFile() + "'");
-    TFormSetup form(services);
+    TFormSetup form(services, store);
     prompter.verify();
-    EXPECT_EQ(form.values(), SetupValues{});
+    EXPECT_EQ(form.values(), CallSettings{});
 
     // No message at all: the save replaces the damaged file and closes.
-    form.setValues({1, 0, 1, "ATZ"});
+    form.setValues({ModemPort::Com2, LineType::Tone, CallMode::Tapi, "ATZ"});
     form.show();
     control<QPushButton>(&form, "Salva")->click();
     prompter.verify();
     EXPECT_FALSE(form.isVisible());
 
-    TFormSetup restarted(services);
+    TFormSetup restarted(services, store);
     prompter.verify();
     EXPECT_EQ(restarted.portText(), "COM2:");
-    EXPECT_EQ(restarted.callMode(), 1);
+    EXPECT_EQ(restarted.callMode(), CallMode::Tapi);
     EXPECT_EQ(restarted.initString(), "ATZ");
 }
 
@@ -179,7 +175,7 @@ TEST_F(SetupDialog, EnterPressesTheFocusedButtonButDoesNotSaveFromTheTextField)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.focused) + (c.key == Qt::Key_Enter ? " Enter" : " Return"));
         QFile::remove(productFile());
-        TFormSetup form(services);
+        TFormSetup form(services, store);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         auto* target = control<QWidget>(&form, c.focused);

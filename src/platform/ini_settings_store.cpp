@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "settings_store.h"
+#include "ini_settings_store.h"
 
+#include "call_settings.h"
 #include "telvox_error.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <utility>
 
 // The settings file is a plain INI file that the user may edit by hand:
 //
@@ -23,8 +25,8 @@
 //   [Dispositivi]           ; optional, never written by the program
 //   COM1=/dev/ttyACM0       ; the device behind COM1 (default /dev/ttyS0), COM2..COM4 likewise
 //
-// The file is always opened by its full path, computed from the environment at
-// every call: QSettings' own default paths are fixed once per process.
+// The file is always opened by its full path: QSettings' own default paths are
+// fixed once per process.
 
 namespace telvox {
 
@@ -35,13 +37,6 @@ const QString kSetup = QStringLiteral("Setup/");
 [[noreturn]] void fail(const char* format, const QString& name)
 {
     throw TelvoxError(QString::fromLatin1(format).arg(name).toStdString());
-}
-
-void createMakerDirectory()
-{
-    const QString dir = SettingsStore::makerDirectory();
-    if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir())
-        fail("Failed to create key %1", dir);
 }
 
 // A value as a plain string: nothing when it is missing. A hand-edited value
@@ -106,17 +101,25 @@ void writeText(QSettings& settings, const QString& name, const QString& text)
 
 } // namespace
 
-QString SettingsStore::makerDirectory()
+IniSettingsStore::IniSettingsStore(QString makerDirectory) : m_makerDirectory(std::move(makerDirectory)) {}
+
+QString IniSettingsStore::userMakerDirectory()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath("Vardolin");
 }
 
-QString SettingsStore::productFile()
+QString IniSettingsStore::productFile() const
 {
-    return QDir(makerDirectory()).filePath("Telvox.conf");
+    return QDir(m_makerDirectory).filePath("Telvox.conf");
 }
 
-void SettingsStore::load(SetupValues& values)
+void IniSettingsStore::createMakerDirectory() const
+{
+    if (!QDir().mkpath(m_makerDirectory) || !QFileInfo(m_makerDirectory).isDir())
+        fail("Failed to create key %1", m_makerDirectory);
+}
+
+void IniSettingsStore::load(CallSettings& values)
 {
     createMakerDirectory();
     const QString path = productFile();
@@ -130,28 +133,31 @@ void SettingsStore::load(SetupValues& values)
     // file at the first access and only then knows.
     if (!isParsed(settings))
         fail("Failed to get data for '%1'", path);
-    values.porta = readInteger(settings, QStringLiteral("PORTA"), 0);
-    values.linea = readInteger(settings, QStringLiteral("LINEA"), 0);
-    values.chiamata = readInteger(settings, QStringLiteral("CHIAMATA"), 0);
-    values.inizializzazione = readText(settings, QStringLiteral("INIZIALIZZAZIONE")).value_or(QString());
+    // A number out of range reads as no choice (or, for the line type and
+    // call mode, as the last choice when it is past it).
+    values.port = ModemPortAt(readInteger(settings, QStringLiteral("PORTA"), 0));
+    values.lineType = LineTypeAt(readInteger(settings, QStringLiteral("LINEA"), 0));
+    values.callMode = CallModeAt(readInteger(settings, QStringLiteral("CHIAMATA"), 0));
+    values.initString = readText(settings, QStringLiteral("INIZIALIZZAZIONE")).value_or(QString());
 }
 
-void SettingsStore::save(const SetupValues& values)
+void IniSettingsStore::save(const CallSettings& values)
 {
     createMakerDirectory();
     // A damaged file is replaced whole: QSettings would otherwise merge the
     // new values into what it cannot parse and report the parse error as a
     // failed write. A read-only file stays as it is; the first write reports it.
-    if (isDamagedFile(productFile()) && !isReadOnlyFile(productFile()) && !QFile::remove(productFile()))
+    const QString path = productFile();
+    if (isDamagedFile(path) && !isReadOnlyFile(path) && !QFile::remove(path))
         fail("Failed to set data for '%1'", QStringLiteral("PORTA"));
-    QSettings settings(productFile(), QSettings::IniFormat);
-    writeText(settings, QStringLiteral("PORTA"), QString::number(values.porta));
-    writeText(settings, QStringLiteral("LINEA"), QString::number(values.linea));
-    writeText(settings, QStringLiteral("CHIAMATA"), QString::number(values.chiamata));
-    writeText(settings, QStringLiteral("INIZIALIZZAZIONE"), values.inizializzazione);
+    QSettings settings(path, QSettings::IniFormat);
+    writeText(settings, QStringLiteral("PORTA"), QString::number(ChoiceIndex(values.port)));
+    writeText(settings, QStringLiteral("LINEA"), QString::number(ChoiceIndex(values.lineType)));
+    writeText(settings, QStringLiteral("CHIAMATA"), QString::number(ChoiceIndex(values.callMode)));
+    writeText(settings, QStringLiteral("INIZIALIZZAZIONE"), values.initString);
 }
 
-QString SettingsStore::serialDevicePath(int comIndex)
+QString IniSettingsStore::serialDevicePath(int comIndex) const
 {
     QString fallback = QStringLiteral("/dev/ttyS%1").arg(comIndex);
     const QString path = productFile();

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "settings_store.h"
+
+namespace telvox {
+
+// The settings kept in an INI file: maker folder (on the desktop
+// $XDG_CONFIG_HOME/Vardolin), product file "Telvox.conf" in it, the call
+// settings in its section [Setup] and the serial device paths in the
+// optional section [Dispositivi], which the program only reads. The maker
+// folder is created at every load and save; without the product file a load
+// keeps the values it is given. COM<n> without a device path in the file is
+// /dev/ttyS<n-1>.
+class IniSettingsStore : public SettingsStore
+{
+public:
+    explicit IniSettingsStore(QString makerDirectory);
+
+    // The user's maker folder, $XDG_CONFIG_HOME/Vardolin (from the
+    // environment at the time of the call).
+    static QString userMakerDirectory();
+
+    QString makerDirectory() const { return m_makerDirectory; }
+    // makerDirectory() + "/Telvox.conf".
+    QString productFile() const;
+
+    void load(CallSettings& settings) override;
+    void save(const CallSettings& settings) override;
+    QString serialDevicePath(int comIndex) const override;
+
+private:
+    void createMakerDirectory() const;
+
+    QString m_makerDirectory;
+};
+
+} // namespace telvox

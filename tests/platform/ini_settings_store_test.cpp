@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: MIT
+#include "ini_settings_store.h"
+
+#include "call_settings.h"
+#include "telvox_error.h"
+#include "temp_env.h"
+#include "temp_settings.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace telvox {
+
+void PrintTo(const CallSettings& v, std::ostream* os)
+{
+    *os << "{port " << ChoiceIndex(v.port) << ", line " << ChoiceIndex(v.lineType) << ", mode "
+        << ChoiceIndex(v.callMode) << ", \"" << v.initString.toStdString() << "\"}";
+}
+
+namespace {
+
+constexpr ModemPort None = ModemPort::None;
+constexpr ModemPort Com1 = ModemPort::Com1;
+constexpr ModemPort Com2 = ModemPort::Com2;
+constexpr ModemPort Com3 = ModemPort::Com3;
+constexpr ModemPort Com4 = ModemPort::Com4;
+constexpr LineType Tone = LineType::Tone;
+constexpr LineType Pulse = LineType::Pulse;
+constexpr CallMode Direct = CallMode::Direct;
+constexpr CallMode Tapi = CallMode::Tapi;
+
+// Values no load would produce, to see which ones a load touched.
+const CallSettings kUntouched{Com3, Pulse, Tapi, QStringLiteral("ATX")};
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    void writeProductFile(const QByteArray& content) { m_settings.write(content); }
+    QByteArray productFileContent() const { return m_settings.content(); }
+    QString productFile() const { return m_settings.productFile(); }
+    static std::string errorOf(const std::function<void()>& action)
+    {
+        try {
+            action();
+        } catch (const TelvoxError& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+
+    test::TempSettings m_settings;
+    IniSettingsStore& m_store = m_settings.store();
+};
+
+TEST(IniSettingsStorePaths, TheUsersMakerFolderFollowsTheEnvironmentAtEveryCall)
+{
+    test::TempXdg xdg;
+    EXPECT_EQ(IniSettingsStore::userMakerDirectory(), xdg.configHome() + "/Vardolin");
+    test::TempXdg other;
+    EXPECT_EQ(IniSettingsStore::userMakerDirectory(), other.configHome() + "/Vardolin");
+    EXPECT_EQ(IniSettingsStore(other.configHome() + "/Vardolin").productFile(),
+              other.configHome() + "/Vardolin/Telvox.conf");
+}
+
+TEST_F(SettingsStoreTest, FirstStartCreatesAnEmptyMakerFolderAndKeepsTheValues)
+{
+    CallSettings values = kUntouched;
+    m_store.load(values);
+    EXPECT_EQ(values, kUntouched);
+    const QDir maker(m_store.makerDirectory());
+    ASSERT_TRUE(maker.exists());
+    EXPECT_TRUE(maker.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+}
+
+TEST_F(SettingsStoreTest, LoadReadsTheStoredValues)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        CallSettings want;
+    };
+    const Case cases[] = {
+        {"no Setup section", "[Altro]\nX=1\n", {Com1, Tone, Direct, ""}},
+        {"all four",
+         "[Setup]\nPORTA=3\nLINEA=1\nCHIAMATA=1\nINIZIALIZZAZIONE=AT&F E0\n",
+         {Com4, Pulse, Tapi, "AT&F E0"}},
+        {"quoted comma", "[Setup]\nINIZIALIZZAZIONE=\"ATZ,E0\"\n", {Com1, Tone, Direct, "ATZ,E0"}},
+        {"empty string", "[Setup]\nINIZIALIZZAZIONE=\n", {Com1, Tone, Direct, ""}},
+        // A number out of range is no choice, or the last one past its end;
+        // one that is not a number is the first choice.
+        {"port 7", "[Setup]\nPORTA=7\n", {None, Tone, Direct, ""}},
+        {"port 4", "[Setup]\nPORTA=4\n", {None, Tone, Direct, ""}},
+        {"port -1", "[Setup]\nPORTA=-1\n", {None, Tone, Direct, ""}},
+        {"port abc", "[Setup]\nPORTA=abc\n", {Com1, Tone, Direct, ""}},
+        {"port 1x", "[Setup]\nPORTA=1x\n", {Com1, Tone, Direct, ""}},
+        {"line 5", "[Setup]\nLINEA=5\n", {Com1, Pulse, Direct, ""}},
+        {"line -3", "[Setup]\nLINEA=-3\n", {Com1, LineType::None, Direct, ""}},
+        {"mode 2", "[Setup]\nCHIAMATA=2\n", {Com1, Tone, Tapi, ""}},
+        {"mode -1", "[Setup]\nCHIAMATA=-1\n", {Com1, Tone, CallMode::None, ""}},
+        {"mode empty", "[Setup]\nCHIAMATA=\n", {Com1, Tone, Direct, ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProductFile(c.file);
+        CallSettings values = kUntouched;
+        EXPECT_EQ(errorOf([&] { m_store.load(values); }), "no error");
+        EXPECT_EQ(values, c.want);
+    }
+}
+
+TEST_F(SettingsStoreTest, AValueThatIsNotAPlainStringStopsTheLoadThere)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        std::string error;
+        CallSettings want;
+    };
+    const Case cases[] = {
+        {"list in the init string",
+         "[Setup]\nPORTA=2\nLINEA=1\nCHIAMATA=0\nINIZIALIZZAZIONE=ATZ,E0\n",
+         "Invalid data type for 'INIZIALIZZAZIONE'",
+         {Com3, Pulse, Direct, "ATX"}},
+        {"variant in the init string",
+         "[Setup]\nPORTA=1\nINIZIALIZZAZIONE=@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x5)\n",
+         "Invalid data type for 'INIZIALIZZAZIONE'",
+         {Com2, Tone, Direct, "ATX"}},
+        {"list in the port", "[Setup]\nPORTA=1,2\nLINEA=0\n", "Invalid data type for 'PORTA'", kUntouched},
+        {"list in the mode",
+         "[Setup]\nPORTA=0\nLINEA=0\nCHIAMATA=0,1\n",
+         "Invalid data type for 'CHIAMATA'",
+         {Com1, Tone, Tapi, "ATX"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProductFile(c.file);
+        CallSettings values = kUntouched;
+        EXPECT_EQ(errorOf([&] { m_store.load(values); }), c.error);
+        EXPECT_EQ(values, c.want);
+    }
+}
+
+TEST_F(SettingsStoreTest, AnUnreadableProductFileIsAnError)
+{
+    // A folder in place of the file cannot be read, whatever the rights of
+    // the user running the test.
+    ASSERT_TRUE(QDir().mkpath(productFile()));
+    CallSettings values = kUntouched;
+    EXPECT_EQ(errorOf([&] { m_store.load(values); }), "Failed to get data for 'PORTA'");
+    EXPECT_EQ(values, kUntouched);
+}
+
+TEST_F(SettingsStoreTest, ADamagedProductFileIsReportedAndTheNextSaveReplacesIt)
+{
+    // A file left full of NUL bytes (as after a crash) cannot be parsed: the
+    // load names the file and touches no value; a save writes a clean file.
+    writeProductFile(QByteArray(64, '\0'));
+    CallSettings values = kUntouched;
+    EXPECT_EQ(errorOf([&] { m_store.load(values); }), "Failed to get data for '" + productFile().toStdString() + "'");
+    EXPECT_EQ(values, kUntouched);
+
+    const CallSettings saved{Com4, Pulse, Tapi, QStringLiteral("ATZ")};
+    EXPECT_EQ(errorOf([&] { m_store.save(saved); }), "no error");
+    EXPECT_FALSE(productFileContent().contains('\0')) << productFileContent().toHex().constData();
+    CallSettings loaded;
+    EXPECT_EQ(errorOf([&] { m_store.load(loaded); }), "no error");
+    EXPECT_EQ(loaded, saved);
+}
+
+TEST_F(SettingsStoreTest, SaveWritesDecimalTextThatLoadReadsBack)
+{
+    const CallSettings saved{Com3, Pulse, Direct, QStringLiteral(" AT&F,E0; X")};
+    ASSERT_EQ(errorOf([&] { m_store.save(saved); }), "no error");
+
+    const QByteArray content = productFileContent();
+    EXPECT_TRUE(content.contains("[Setup]\n")) << content.constData();
+    EXPECT_TRUE(content.contains("PORTA=2\n")) << content.constData();
+    EXPECT_TRUE(content.contains("LINEA=1\n")) << content.constData();
+    EXPECT_TRUE(content.contains("CHIAMATA=0\n")) << content.constData();
+
+    CallSettings loaded = kUntouched;
+    m_store.load(loaded);
+    EXPECT_EQ(loaded, saved);
+
+    // No choice is stored as -1 and reads back as no choice.
+    const CallSettings none{None, LineType::None, CallMode::None, QString()};
+    ASSERT_EQ(errorOf([&] { m_store.save(none); }), "no error");
+    for (const char* line : {"PORTA=-1\n", "LINEA=-1\n", "CHIAMATA=-1\n"})
+        EXPECT_TRUE(productFileContent().contains(line)) << productFileContent().constData();
+    loaded = kUntouched;
+    m_store.load(loaded);
+    EXPECT_EQ(loaded, none);
+}
+
+TEST_F(SettingsStoreTest, SaveKeepsTheDeviceSection)
+{
+    writeProductFile("[Dispositivi]\nCOM1=/dev/ttyACM0\n");
+    m_store.save({Com2, Tone, Direct, QString()});
+    EXPECT_EQ(m_store.serialDevicePath(0), "/dev/ttyACM0");
+}
+
+TEST_F(SettingsStoreTest, SavingIntoAReadOnlyFileFailsAtTheFirstValue)
+{
+    writeProductFile("[Setup]\nPORTA=0\n");
+    ASSERT_TRUE(QFile::setPermissions(productFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    EXPECT_EQ(errorOf([this] { m_store.save({Com4, Pulse, Tapi, "ATZ"}); }), "Failed to set data for 'PORTA'");
+    QFile::setPermissions(productFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(productFileContent(), "[Setup]\nPORTA=0\n");
+}
+
+TEST_F(SettingsStoreTest, AMakerFolderThatCannotBeCreatedIsAnError)
+{
+    // A maker folder below a plain file: no folder can be made there.
+    const QString blocker = m_settings.path() + "/blocker";
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    IniSettingsStore store(blocker + "/config/Vardolin");
+    const std::string want = "Failed to create key " + (blocker + "/config/Vardolin").toStdString();
+
+    CallSettings values = kUntouched;
+    EXPECT_EQ(errorOf([&] { store.load(values); }), want);
+    EXPECT_EQ(values, kUntouched);
+    EXPECT_EQ(errorOf([&] { store.save({}); }), want);
+}
+
+TEST_F(SettingsStoreTest, SerialDevicesComeFromTheDeviceSection)
+{
+    EXPECT_EQ(m_store.serialDevicePath(0), "/dev/ttyS0");
+    writeProductFile("[Dispositivi]\nCOM4=/dev/ttyUSB1\nCOM2=\n");
+    const char* want[] = {"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyUSB1"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_store.serialDevicePath(i), want[i]);
+    }
+}
+
+} // namespace
+} // namespace telvox
