@@ -17,6 +17,9 @@ run_packages=(
 # What the tests, the benchmarks and the linters add.
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    # bench/compare.sh: the Italian locale sort collates with, and the X
+    # client library its start-up measurement watches the windows with.
+    locales libxcb1-dev
     clang-format clang-tidy
 )
 
