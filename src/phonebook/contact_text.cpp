@@ -4,6 +4,8 @@
 #include "text.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace telvox {
 
@@ -21,37 +23,123 @@ constexpr std::array<std::string_view, 20> kAddressKeywords = {
 constexpr std::array<std::string_view, 8> kTitleKeywords = {"prof.", "professor", "dott.", "dot.",
                                                             "dr.",   "dottor",    "ing.",  "ingegner"};
 
-constexpr std::string_view kFaxMarker = "FAX";
+constexpr std::string_view kFaxMarker = "fax";
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isBlankByte(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-// The 69 bytes an e-mail address may consist of once normalised.
+// The bytes an e-mail address may consist of once normalised: letters,
+// digits and ",-.<>@_".
 bool isEmailByte(char c)
 {
-    return isLetter(c) || isDigit(c) || c == ',' || c == '-' || c == '.' || c == '<' || c == '>' || c == '@' ||
-           c == '_';
+    return IsAsciiLetter(c) || IsAsciiDigit(c) || c == ',' || c == '-' || c == '.' || c == '<' || c == '>' ||
+           c == '@' || c == '_';
 }
 
-template <size_t N> bool containsAny(std::string_view text, const std::array<std::string_view, N>& keywords)
+// What one pass over a text finds: its digits, pause commas and at signs,
+// and which kinds of keyword it holds, A-Z and a-z taken as the same.
+struct TextTraits
 {
-    for (std::string_view keyword : keywords) {
-        if (text.find(keyword) != std::string_view::npos)
-            return true;
+    int digits = 0;
+    int commas = 0;
+    bool atSign = false;
+    bool link = false;
+    bool address = false;
+    bool faxMarker = false;
+    bool title = false;
+
+    bool phone() const { return digits > 0 && commas <= 4; }
+};
+
+enum class KeywordKind { Link, Address, Fax, Title };
+
+struct Keyword
+{
+    std::string_view text;
+    KeywordKind kind = KeywordKind::Link;
+};
+
+constexpr size_t kKeywordCount = kLinkMarkers.size() + kAddressKeywords.size() + 1 + kTitleKeywords.size();
+
+constexpr std::array<Keyword, kKeywordCount> makeKeywords()
+{
+    std::array<Keyword, kKeywordCount> all{};
+    size_t n = 0;
+    for (std::string_view k : kLinkMarkers)
+        all[n++] = {k, KeywordKind::Link};
+    for (std::string_view k : kAddressKeywords)
+        all[n++] = {k, KeywordKind::Address};
+    all[n++] = {kFaxMarker, KeywordKind::Fax};
+    for (std::string_view k : kTitleKeywords)
+        all[n++] = {k, KeywordKind::Title};
+    return all;
+}
+
+constexpr std::array<Keyword, kKeywordCount> kKeywords = makeKeywords();
+static_assert(kKeywordCount <= 64, "one bit per keyword");
+
+// For every byte, the keywords that begin with it in either case: a byte
+// that begins none costs one look-up.
+constexpr std::array<uint64_t, 256> makeFirstByteTable()
+{
+    std::array<uint64_t, 256> table{};
+    for (size_t i = 0; i < kKeywords.size(); ++i) {
+        const char first = kKeywords[i].text.front();
+        table[static_cast<unsigned char>(AsciiLower(first))] |= uint64_t{1} << i;
+        table[static_cast<unsigned char>(AsciiUpper(first))] |= uint64_t{1} << i;
     }
-    return false;
+    return table;
+}
+
+constexpr std::array<uint64_t, 256> kFirstByte = makeFirstByteTable();
+
+// Whether keyword (lower-case ASCII) is written at `at`, in either case; its
+// first byte is known to match.
+bool keywordAt(std::string_view text, size_t at, std::string_view keyword)
+{
+    if (text.size() - at < keyword.size())
+        return false;
+    for (size_t i = 1; i < keyword.size(); ++i) {
+        if (AsciiLower(text[at + i]) != keyword[i])
+            return false;
+    }
+    return true;
+}
+
+TextTraits scanText(std::string_view text)
+{
+    TextTraits traits;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsAsciiDigit(c)) {
+            ++traits.digits;
+            continue;
+        }
+        if (c == ',') {
+            ++traits.commas;
+            continue;
+        }
+        if (c == '@')
+            traits.atSign = true;
+        for (uint64_t candidates = kFirstByte[static_cast<unsigned char>(c)]; candidates != 0;
+             candidates &= candidates - 1) {
+            const Keyword& keyword = kKeywords[static_cast<size_t>(std::countr_zero(candidates))];
+            if (!keywordAt(text, i, keyword.text))
+                continue;
+            switch (keyword.kind) {
+            case KeywordKind::Link:
+                traits.link = true;
+                break;
+            case KeywordKind::Address:
+                traits.address = true;
+                break;
+            case KeywordKind::Fax:
+                traits.faxMarker = true;
+                break;
+            case KeywordKind::Title:
+                traits.title = true;
+                break;
+            }
+        }
+    }
+    return traits;
 }
 
 // Where `label` ends when it is written at the start of `text`, spaces between
@@ -97,11 +185,11 @@ std::string removeEmailLabel(std::string text)
 {
     for (std::string_view label : kEmailLabels) {
         const size_t end = labelEndAtStart(text, label);
-        if (end != std::string_view::npos && (label.back() == ':' || (end < text.size() && isBlankByte(text[end])))) {
+        if (end != std::string_view::npos && (label.back() == ':' || (end < text.size() && IsBlankByte(text[end])))) {
             return Trim(std::string_view(text).substr(end));
         }
         const size_t start = labelStartAtEnd(text, label);
-        if (start != std::string_view::npos && start > 0 && isBlankByte(text[start - 1]))
+        if (start != std::string_view::npos && start > 0 && IsBlankByte(text[start - 1]))
             return Trim(std::string_view(text).substr(0, start));
     }
     return text;
@@ -128,7 +216,32 @@ bool isEmailAddress(std::string_view s)
     }
     if (!hasAt)
         return false;
-    return isLetter(s.front()) || (s.front() == '<' && s.back() == '>');
+    return IsAsciiLetter(s.front()) || (s.front() == '<' && s.back() == '>');
+}
+
+// The information image of a text whose traits are known. Only a text with
+// an at sign can be an e-mail address; that one is normalised on a copy and
+// the rules then read the normal form.
+int infoImage(std::string_view text, const TextTraits& traits)
+{
+    if (traits.atSign) {
+        std::string normal(text);
+        if (IsEmailText(normal)) {
+            const TextTraits email = scanText(normal);
+            if (email.link)
+                return ImgLink;
+            return email.phone() ? ImgPhoneEmail : ImgEmail;
+        }
+    }
+    if (traits.link)
+        return ImgLink;
+    if (traits.faxMarker && traits.phone())
+        return ImgFax;
+    if (traits.address)
+        return ImgAddress;
+    if (traits.phone())
+        return ImgPhone;
+    return ImgOther;
 }
 
 } // namespace
@@ -139,7 +252,7 @@ std::string CleanDirectNumber(std::string_view text)
     int digits = 0;
     int commas = 0;
     for (char c : text) {
-        if (isDigit(c)) {
+        if (IsAsciiDigit(c)) {
             result += c;
             ++digits;
         } else if (c == ',') {
@@ -157,7 +270,7 @@ std::string CleanTapiNumber(std::string_view text)
 {
     std::string result;
     for (char c : text) {
-        if (isDigit(c))
+        if (IsAsciiDigit(c))
             result += c;
     }
     return result;
@@ -165,12 +278,13 @@ std::string CleanTapiNumber(std::string_view text)
 
 bool IsPhoneText(std::string_view text)
 {
-    return !CleanDirectNumber(text).empty();
+    return scanText(text).phone();
 }
 
 bool IsFaxText(std::string_view text)
 {
-    return IsPhoneText(text) && AsciiUpper(text).find(kFaxMarker) != std::string::npos;
+    const TextTraits traits = scanText(text);
+    return traits.phone() && traits.faxMarker;
 }
 
 bool IsEmailText(std::string& text)
@@ -206,41 +320,27 @@ bool IsEmailText(std::string& text)
 
 bool IsWebText(std::string_view text)
 {
-    return containsAny(AsciiLower(Trim(text)), kLinkMarkers);
+    return scanText(text).link;
 }
 
 bool IsAddressText(std::string_view text)
 {
-    return containsAny(AsciiLower(text), kAddressKeywords);
+    return scanText(text).address;
 }
 
-int InfoImageIndex(std::string text)
+int InfoImageIndex(std::string_view text)
 {
-    const bool email = IsEmailText(text);
-    const bool phone = IsPhoneText(text);
-    const bool address = IsAddressText(text);
-    const bool fax = IsFaxText(text);
-    if (IsWebText(text))
-        return ImgLink;
-    if (email && phone)
-        return ImgPhoneEmail;
-    if (email)
-        return ImgEmail;
-    if (fax)
-        return ImgFax;
-    if (address)
-        return ImgAddress;
-    if (phone)
-        return ImgPhone;
-    return ImgOther;
+    return infoImage(text, scanText(text));
 }
 
-int NameImageIndex(std::string text)
+int NameImageIndex(std::string_view text)
 {
-    text = AsciiLower(Trim(text));
-    if (containsAny(text, kTitleKeywords))
+    const TextTraits traits = scanText(text);
+    if (traits.title)
         return ImgTitle;
-    const int image = InfoImageIndex(std::move(text));
+    // A name is read lower-cased and trimmed; that only matters to an e-mail
+    // address, whose normal form comes from the text.
+    const int image = traits.atSign ? infoImage(AsciiLower(Trim(text)), traits) : infoImage(text, traits);
     return image == ImgOther ? ImgPerson : image;
 }
 

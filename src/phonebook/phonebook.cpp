@@ -21,22 +21,6 @@ constexpr int kGroupCount = 27;
 // ones (the letter groups, big families) get a hash index.
 constexpr size_t kIndexThreshold = 8;
 
-char asciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && asciiUpper(a[i]) != asciiUpper(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // Hash and equality that fold only a-z, as the contact look-up does.
 struct AsciiCaseHash
 {
@@ -44,7 +28,7 @@ struct AsciiCaseHash
     {
         size_t hash = 14695981039346656037ull; // FNV-1a
         for (char c : text) {
-            hash ^= static_cast<unsigned char>(asciiUpper(c));
+            hash ^= static_cast<unsigned char>(AsciiUpper(c));
             hash *= 1099511628211ull;
         }
         return hash;
@@ -53,7 +37,7 @@ struct AsciiCaseHash
 
 struct AsciiCaseEqual
 {
-    bool operator()(std::string_view a, std::string_view b) const { return equalIgnoringAsciiCase(a, b); }
+    bool operator()(std::string_view a, std::string_view b) const { return EqualIgnoringAsciiCase(a, b); }
 };
 
 // Children of one parent by their text, a-z folded; the keys are views of
@@ -112,7 +96,7 @@ struct PhoneBook::Impl
     {
         const auto& children = parent->m_children;
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if (equalIgnoringAsciiCase((*it)->m_text, text))
+            if (EqualIgnoringAsciiCase((*it)->m_text, text))
                 return it->get();
         }
         return nullptr;
@@ -315,6 +299,67 @@ struct PhoneBook::Impl
         }
         return nodes;
     }
+
+    // The group a surname files under, from its first character: A-Z in
+    // either case, else "?". Only the file's own "?" marker is removed, so
+    // "Élodie" or "1Rossi" keep their first character. Null when the user
+    // has edited the group's label: it then takes no contacts.
+    Node* groupFor(std::string& surname) const
+    {
+        int position = 0;
+        char key = '?';
+        if (!surname.empty()) {
+            const char first = AsciiUpper(surname[0]);
+            if (first >= 'A' && first <= 'Z') {
+                position = first - 'A' + 1;
+                key = first;
+            } else if (first == '?') {
+                surname.erase(0, 1);
+            }
+        }
+        Node* group = root->child(position);
+        if (group->m_text.size() != 1 || group->m_text[0] != key)
+            return nullptr;
+        return group;
+    }
+
+    // A new first-name node holding the information lines.
+    std::unique_ptr<Node> newContact(std::string firstName, std::vector<std::unique_ptr<Node>>& infos)
+    {
+        const int image = nameImage(firstName);
+        auto contact = makeNode(std::move(firstName), image, LevelFirstName);
+        for (size_t i = 0; i < infos.size(); ++i)
+            attachAt(contact.get(), std::move(infos[i]), static_cast<int>(i));
+        return contact;
+    }
+
+    // Information lines merged into an existing contact, after its own.
+    void appendInfoLines(Node* contact, std::vector<std::unique_ptr<Node>>& infos)
+    {
+        if (infos.empty())
+            return;
+        const int first = contact->childCount();
+        const int last = first + static_cast<int>(infos.size()) - 1;
+        const bool notify = notifying();
+        if (notify)
+            listener->nodesAboutToBeInserted(contact, first, last);
+        for (size_t i = 0; i < infos.size(); ++i)
+            attachAt(contact, std::move(infos[i]), first + static_cast<int>(i));
+        if (notify)
+            listener->nodesInserted();
+    }
+
+    // Every contact filed sorts its group's surnames again; that only
+    // changes anything when a label edit left them out of order.
+    void resortIfOutOfOrder(Node* group)
+    {
+        if (!group->m_unsorted)
+            return;
+        if (batchDepth > 0)
+            markForSort(group);
+        else
+            sortChildren(group, notifying());
+    }
 };
 
 PhoneBook::PhoneBook() : d(std::make_unique<Impl>())
@@ -355,23 +400,8 @@ PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
     std::string& surname = fields[0];
     std::string& firstName = fields[1];
 
-    // The group comes from the first character. A surname that does not
-    // begin with A-Z goes to "?"; only the file's own "?" marker is removed,
-    // so "Élodie" or "1Rossi" keep their first character.
-    int position = 0;
-    char key = '?';
-    if (!surname.empty()) {
-        const char first = asciiUpper(surname[0]);
-        if (first >= 'A' && first <= 'Z') {
-            position = first - 'A' + 1;
-            key = first;
-        } else if (first == '?') {
-            surname.erase(0, 1);
-        }
-    }
-    Node* group = d->root->child(position);
-    // A group whose label the user has edited no longer takes contacts.
-    if (group->m_text.size() != 1 || group->m_text[0] != key)
+    Node* group = d->groupFor(surname);
+    if (group == nullptr)
         return result;
     result.filed = true;
 
@@ -386,46 +416,20 @@ PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
     Node* surnameNode = d->findChild(group, surname);
     if (surnameNode == nullptr) {
         auto newSurname = Impl::makeNode(std::move(surname), ImgPerson, LevelSurname);
-        const int image = d->nameImage(firstName);
-        auto newFirst = Impl::makeNode(std::move(firstName), image, LevelFirstName);
-        for (size_t i = 0; i < infos.size(); ++i)
-            Impl::attachAt(newFirst.get(), std::move(infos[i]), static_cast<int>(i));
-        result.contact = Impl::attachAt(newSurname.get(), std::move(newFirst), 0);
+        result.contact = Impl::attachAt(newSurname.get(), d->newContact(std::move(firstName), infos), 0);
         d->fileChild(group, std::move(newSurname));
         return result;
     }
 
     Node* firstNode = d->findChild(surnameNode, firstName);
     if (firstNode == nullptr) {
-        const int image = d->nameImage(firstName);
-        auto newFirst = Impl::makeNode(std::move(firstName), image, LevelFirstName);
-        for (size_t i = 0; i < infos.size(); ++i)
-            Impl::attachAt(newFirst.get(), std::move(infos[i]), static_cast<int>(i));
-        result.contact = d->fileChild(surnameNode, std::move(newFirst));
+        result.contact = d->fileChild(surnameNode, d->newContact(std::move(firstName), infos));
     } else {
         result.merged = true;
         result.contact = firstNode;
-        if (!infos.empty()) {
-            const int first = firstNode->childCount();
-            const int last = first + static_cast<int>(infos.size()) - 1;
-            const bool notify = d->notifying();
-            if (notify)
-                d->listener->nodesAboutToBeInserted(firstNode, first, last);
-            for (size_t i = 0; i < infos.size(); ++i)
-                Impl::attachAt(firstNode, std::move(infos[i]), first + static_cast<int>(i));
-            if (notify)
-                d->listener->nodesInserted();
-        }
+        d->appendInfoLines(firstNode, infos);
     }
-
-    // Every contact filed sorts its group's surnames again; that only
-    // changes anything when a label edit left them out of order.
-    if (group->m_unsorted) {
-        if (d->batchDepth > 0)
-            d->markForSort(group);
-        else
-            d->sortChildren(group, d->notifying());
-    }
+    d->resortIfOutOfOrder(group);
     return result;
 }
 

@@ -2,26 +2,9 @@
 #include "search.h"
 
 #include "node.h"
-
-#include <algorithm>
+#include "text.h"
 
 namespace telvox {
-
-namespace {
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool containsIgnoringAsciiCase(std::string_view haystack, std::string_view needle)
-{
-    const auto found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
-                                   [](char a, char b) { return asciiLower(a) == asciiLower(b); });
-    return found != haystack.end();
-}
-
-} // namespace
 
 Node* NextInPreOrder(const Node* node)
 {
@@ -42,7 +25,7 @@ Node* FindText(Node* start, std::string_view needle, bool includeStart)
     if (start == nullptr || needle.empty())
         return nullptr;
     for (Node* node = includeStart ? start : NextInPreOrder(start); node != nullptr; node = NextInPreOrder(node)) {
-        if (containsIgnoringAsciiCase(node->text(), needle))
+        if (ContainsIgnoringAsciiCase(node->text(), needle))
             return node;
     }
     return nullptr;

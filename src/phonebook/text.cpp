@@ -3,28 +3,26 @@
 
 namespace telvox {
 
-namespace {
-bool isTrimmed(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-} // namespace
-
-std::string Trim(std::string_view text)
+std::string_view TrimmedView(std::string_view text)
 {
     size_t first = 0;
     size_t last = text.size();
-    while (first < last && isTrimmed(text[first]))
+    while (first < last && IsBlankByte(text[first]))
         ++first;
-    while (last > first && isTrimmed(text[last - 1]))
+    while (last > first && IsBlankByte(text[last - 1]))
         --last;
-    return std::string(text.substr(first, last - first));
+    return text.substr(first, last - first);
+}
+
+std::string Trim(std::string_view text)
+{
+    return std::string(TrimmedView(text));
 }
 
 bool IsBlank(std::string_view text)
 {
     for (char c : text) {
-        if (!isTrimmed(c))
+        if (!IsBlankByte(c))
             return false;
     }
     return true;
@@ -33,21 +31,46 @@ bool IsBlank(std::string_view text)
 std::string AsciiUpper(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : out)
+        c = AsciiUpper(c);
     return out;
 }
 
 std::string AsciiLower(std::string_view text)
 {
     std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : out)
+        c = AsciiLower(c);
     return out;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i] && AsciiUpper(a[i]) != AsciiUpper(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view needle)
+{
+    if (needle.empty())
+        return true;
+    if (needle.size() > text.size())
+        return false;
+    const char lower = AsciiLower(needle[0]);
+    const char upper = AsciiUpper(needle[0]);
+    const std::string_view rest = needle.substr(1);
+    const size_t lastStart = text.size() - needle.size();
+    for (size_t at = 0; at <= lastStart; ++at) {
+        const char c = text[at];
+        if ((c == lower || c == upper) && EqualIgnoringAsciiCase(text.substr(at + 1, rest.size()), rest))
+            return true;
+    }
+    return false;
 }
 
 } // namespace telvox
