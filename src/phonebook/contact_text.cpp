@@ -181,29 +181,17 @@ size_t labelStartAtEnd(std::string_view text, std::string_view label)
 // by a blank or ending in its own colon, or at the end, after a blank. Letters
 // of a label inside the address ("emailuser@x.it", "myemail@x.it") are part
 // of the address and stay.
-std::string removeEmailLabel(std::string text)
+std::string_view removeEmailLabel(std::string_view text)
 {
     for (std::string_view label : kEmailLabels) {
         const size_t end = labelEndAtStart(text, label);
-        if (end != std::string_view::npos && (label.back() == ':' || (end < text.size() && IsBlankByte(text[end])))) {
-            return Trim(std::string_view(text).substr(end));
-        }
+        if (end != std::string_view::npos && (label.back() == ':' || (end < text.size() && IsBlankByte(text[end]))))
+            return TrimmedView(text.substr(end));
         const size_t start = labelStartAtEnd(text, label);
         if (start != std::string_view::npos && start > 0 && IsBlankByte(text[start - 1]))
-            return Trim(std::string_view(text).substr(0, start));
+            return TrimmedView(text.substr(0, start));
     }
     return text;
-}
-
-std::string removeSpaces(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ')
-            out += c;
-    }
-    return out;
 }
 
 bool isEmailAddress(std::string_view s)
@@ -219,6 +207,14 @@ bool isEmailAddress(std::string_view s)
     return IsAsciiLetter(s.front()) || (s.front() == '<' && s.back() == '>');
 }
 
+// The image of an e-mail address in its normal form.
+int emailImage(const TextTraits& traits)
+{
+    if (traits.link)
+        return ImgLink;
+    return traits.phone() ? ImgPhoneEmail : ImgEmail;
+}
+
 // The information image of a text whose traits are known. Only a text with
 // an at sign can be an e-mail address; that one is normalised on a copy and
 // the rules then read the normal form.
@@ -226,12 +222,8 @@ int infoImage(std::string_view text, const TextTraits& traits)
 {
     if (traits.atSign) {
         std::string normal(text);
-        if (IsEmailText(normal)) {
-            const TextTraits email = scanText(normal);
-            if (email.link)
-                return ImgLink;
-            return email.phone() ? ImgPhoneEmail : ImgEmail;
-        }
+        if (IsEmailText(normal))
+            return emailImage(scanText(normal));
     }
     if (traits.link)
         return ImgLink;
@@ -293,29 +285,51 @@ bool IsEmailText(std::string& text)
         return false;
 
     // A leading quoted display name is kept apart, in the case it was typed.
-    std::string display;
-    std::string s = text;
+    // A quote that is never closed, or closes at the very end, is dropped.
+    std::string_view rest = text;
+    std::string_view name;
     if (text.front() == '"') {
-        s.front() = ' ';
-        const size_t close = s.find('"');
-        if (close == std::string::npos) {
-            s = Trim(s);
-        } else if (close + 1 < s.size()) {
-            display = s.substr(0, close + 1);
-            s = Trim(std::string_view(s).substr(close + 1));
+        const size_t close = text.find('"', 1);
+        if (close != std::string::npos && close + 1 < text.size()) {
+            name = TrimmedView(rest.substr(1, close));
+            rest = rest.substr(close + 1);
+        } else {
+            rest = rest.substr(1);
         }
     }
 
     // The label is looked for while the blanks that set it apart are still
-    // there; only then are the spaces removed.
-    s = Trim(removeSpaces(removeEmailLabel(AsciiLower(Trim(s)))));
+    // there; only then are the spaces removed, in place.
+    std::string address = AsciiLower(TrimmedView(rest));
+    const std::string_view unlabelled = removeEmailLabel(address);
+    size_t length = 0;
+    for (char c : unlabelled) {
+        if (c != ' ')
+            address[length++] = c;
+    }
+    address.resize(length);
+    const std::string_view s = TrimmedView(address);
 
     if (s.empty() || !isEmailAddress(s))
         return false;
 
-    const std::string name = Trim(display);
-    text = name.empty() ? s : "\"" + name + " " + s;
+    if (name.empty()) {
+        text.assign(s);
+    } else {
+        std::string normal;
+        normal.reserve(name.size() + s.size() + 2);
+        normal.append(1, '"').append(name).append(1, ' ').append(s);
+        text = std::move(normal);
+    }
     return true;
+}
+
+int NormaliseInfoText(std::string& text)
+{
+    const TextTraits traits = scanText(text);
+    if (traits.atSign && IsEmailText(text))
+        return emailImage(scanText(text));
+    return infoImage(text, traits);
 }
 
 bool IsWebText(std::string_view text)

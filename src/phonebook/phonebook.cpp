@@ -291,10 +291,7 @@ struct PhoneBook::Impl
             std::string& text = fields[i];
             if (IsBlank(text))
                 continue;
-            // Without an "@" no text is an e-mail address: skip the work.
-            if (text.find('@') != std::string::npos)
-                IsEmailText(text);
-            const int image = InfoImageIndex(text);
+            const int image = NormaliseInfoText(text);
             nodes.push_back(makeNode(std::move(text), image, LevelInfo));
         }
         return nodes;

@@ -114,6 +114,20 @@ TEST(IsEmailText, DisplayName)
     });
 }
 
+// The display name is cut out of the text as typed, without copies: empty
+// or blank names, and quotes that leave no address.
+TEST(IsEmailText, DisplayNameEdges)
+{
+    checkEmail({
+        {"empty name", "\"\"a@b.it", true, "\"\" a@b.it"},
+        {"blank name", "\"  \" A@B.it", true, "\"\" a@b.it"},
+        {"nothing after the name", "\"Mario\"  ", false, ""},
+        {"address quoted too", "\"Mario\" \"a@b.it\"", false, ""},
+        {"quote inside the name", "\"Ma\"rio\" a@b.it", false, ""},
+        {"name, label and capitals", "\"Mario\" E-Mail : A@B.it", true, "\"Mario\" a@b.it"},
+    });
+}
+
 // A label is removed where it stands apart from the address; letters of a
 // label inside the address stay, so the stored address never changes.
 TEST(IsEmailText, LabelVersusAddress)
