@@ -4,6 +4,7 @@
 #include "collation.h"
 #include "contact_line.h"
 #include "contact_text.h"
+#include "node_pool.h"
 #include "text.h"
 
 #include <algorithm>
@@ -50,7 +51,8 @@ using ChildIndex = std::unordered_map<std::string_view, Node*, AsciiCaseHash, As
 
 struct PhoneBook::Impl
 {
-    std::unique_ptr<Node> root;
+    NodePool pool;
+    Node* root = nullptr;
     PhoneBookListener* listener = nullptr;
     int batchDepth = 0;
     std::vector<Node*> touched; // parents to sort when the batch ends
@@ -60,33 +62,39 @@ struct PhoneBook::Impl
 
     bool notifying() const { return listener != nullptr && batchDepth == 0; }
 
-    static std::unique_ptr<Node> makeNode(std::string text, int image, int level)
+    ~Impl()
     {
-        auto node = std::make_unique<Node>();
+        if (root != nullptr)
+            pool.release(root);
+    }
+
+    Node* makeNode(std::string text, int image, int level)
+    {
+        Node* node = pool.make();
         node->m_text = std::move(text);
-        node->m_image = image;
-        node->m_level = level;
+        node->m_image = static_cast<int16_t>(image);
+        node->m_level = static_cast<uint8_t>(level);
         return node;
     }
 
     // Puts child at row without telling anybody.
-    static Node* attachAt(Node* parent, std::unique_ptr<Node> child, int row)
+    static Node* attachAt(Node* parent, Node* child, int row)
     {
-        Node* raw = child.get();
+        Node* raw = child;
         raw->m_parent = parent;
         auto& children = parent->m_children;
-        children.insert(children.begin() + row, std::move(child));
+        children.insert(children.begin() + row, child);
         for (size_t i = static_cast<size_t>(row); i < children.size(); ++i)
             children[i]->m_row = static_cast<int>(i);
         return raw;
     }
 
-    Node* insertNotified(Node* parent, std::unique_ptr<Node> child, int row)
+    Node* insertNotified(Node* parent, Node* child, int row)
     {
         const bool notify = notifying();
         if (notify)
             listener->nodesAboutToBeInserted(parent, row, row);
-        Node* raw = attachAt(parent, std::move(child), row);
+        Node* raw = attachAt(parent, child, row);
         if (notify)
             listener->nodesInserted();
         return raw;
@@ -97,7 +105,7 @@ struct PhoneBook::Impl
         const auto& children = parent->m_children;
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             if (EqualIgnoringAsciiCase((*it)->m_text, text))
-                return it->get();
+                return *it;
         }
         return nullptr;
     }
@@ -110,7 +118,7 @@ struct PhoneBook::Impl
         ChildIndex& index = indexes[parent];
         index.reserve(parent->m_children.size() * 2);
         for (const auto& child : parent->m_children) {
-            auto [slot, inserted] = index.try_emplace(child->m_text, child.get());
+            auto [slot, inserted] = index.try_emplace(child->m_text, child);
             if (!inserted)
                 slot->second = nullptr;
         }
@@ -154,9 +162,9 @@ struct PhoneBook::Impl
             node->m_sortPending = false;
             touched.erase(std::remove(touched.begin(), touched.end(), node), touched.end());
         }
-        for (auto& child : node->m_children) {
+        for (Node* child : node->m_children) {
             if (child->m_level < LevelInfo)
-                forget(child.get());
+                forget(child);
         }
     }
 
@@ -184,8 +192,8 @@ struct PhoneBook::Impl
         const bool cached = cacheNames && parent->m_level == LevelSurname;
         std::vector<QCollatorSortKey> keys;
         keys.reserve(count);
-        for (const auto& child : children)
-            keys.push_back(keyOf(child.get(), cached));
+        for (const Node* child : children)
+            keys.push_back(keyOf(child, cached));
         bool inOrder = true;
         for (size_t i = 1; i < count && inOrder; ++i)
             inOrder = Collation::compareKeys(keys[i - 1], keys[i]) <= 0;
@@ -197,10 +205,10 @@ struct PhoneBook::Impl
                          [&keys](size_t a, size_t b) { return Collation::compareKeys(keys[a], keys[b]) < 0; });
         if (notify)
             listener->childrenAboutToBeSorted(parent);
-        std::vector<std::unique_ptr<Node>> sorted;
+        std::vector<ChildLink> sorted;
         sorted.reserve(count);
         for (size_t i = 0; i < count; ++i) {
-            sorted.push_back(std::move(children[order[i]]));
+            sorted.push_back(children[order[i]]);
             sorted.back()->m_row = static_cast<int>(i);
         }
         children.swap(sorted);
@@ -235,19 +243,19 @@ struct PhoneBook::Impl
     }
 
     // Files a new surname or first name among the sorted children of parent.
-    Node* fileChild(Node* parent, std::unique_ptr<Node> child)
+    Node* fileChild(Node* parent, Node* child)
     {
         Node* raw = nullptr;
         const int count = static_cast<int>(parent->m_children.size());
         if (batchDepth > 0) {
-            raw = attachAt(parent, std::move(child), count);
+            raw = attachAt(parent, child, count);
             markForSort(parent);
         } else if (parent->m_unsorted) {
-            raw = insertNotified(parent, std::move(child), count);
+            raw = insertNotified(parent, child, count);
             sortChildren(parent, notifying());
         } else {
             const int row = sortedRow(parent, child->m_text);
-            raw = insertNotified(parent, std::move(child), row);
+            raw = insertNotified(parent, child, row);
         }
         noteNewChild(parent, raw);
         return raw;
@@ -284,9 +292,9 @@ struct PhoneBook::Impl
 
     // The information lines of one contact line, blank fields skipped and
     // e-mail addresses in their normal form.
-    static std::vector<std::unique_ptr<Node>> infoNodes(std::array<std::string, kContactFields>& fields)
+    std::vector<Node*> infoNodes(std::array<std::string, kContactFields>& fields)
     {
-        std::vector<std::unique_ptr<Node>> nodes;
+        std::vector<Node*> nodes;
         for (size_t i = 2; i < fields.size(); ++i) {
             std::string& text = fields[i];
             if (IsBlank(text))
@@ -321,17 +329,18 @@ struct PhoneBook::Impl
     }
 
     // A new first-name node holding the information lines.
-    std::unique_ptr<Node> newContact(std::string firstName, std::vector<std::unique_ptr<Node>>& infos)
+    Node* newContact(std::string firstName, const std::vector<Node*>& infos)
     {
         const int image = nameImage(firstName);
-        auto contact = makeNode(std::move(firstName), image, LevelFirstName);
+        Node* contact = makeNode(std::move(firstName), image, LevelFirstName);
+        contact->m_children.reserve(infos.size());
         for (size_t i = 0; i < infos.size(); ++i)
-            attachAt(contact.get(), std::move(infos[i]), static_cast<int>(i));
+            attachAt(contact, infos[i], static_cast<int>(i));
         return contact;
     }
 
     // Information lines merged into an existing contact, after its own.
-    void appendInfoLines(Node* contact, std::vector<std::unique_ptr<Node>>& infos)
+    void appendInfoLines(Node* contact, const std::vector<Node*>& infos)
     {
         if (infos.empty())
             return;
@@ -341,7 +350,7 @@ struct PhoneBook::Impl
         if (notify)
             listener->nodesAboutToBeInserted(contact, first, last);
         for (size_t i = 0; i < infos.size(); ++i)
-            attachAt(contact, std::move(infos[i]), first + static_cast<int>(i));
+            attachAt(contact, infos[i], first + static_cast<int>(i));
         if (notify)
             listener->nodesInserted();
     }
@@ -361,10 +370,10 @@ struct PhoneBook::Impl
 
 PhoneBook::PhoneBook() : d(std::make_unique<Impl>())
 {
-    d->root = Impl::makeNode("Rubrica", ImgRoot, LevelRoot);
+    d->root = d->makeNode("Rubrica", ImgRoot, LevelRoot);
     for (int i = 0; i < kGroupCount; ++i) {
         std::string text = i == 0 ? std::string("?") : std::string(1, static_cast<char>('A' + i - 1));
-        Impl::attachAt(d->root.get(), Impl::makeNode(std::move(text), ImgGroup, LevelGroup), i);
+        Impl::attachAt(d->root, d->makeNode(std::move(text), ImgGroup, LevelGroup), i);
     }
 }
 
@@ -372,7 +381,7 @@ PhoneBook::~PhoneBook() = default;
 
 Node* PhoneBook::root() const
 {
-    return d->root.get();
+    return d->root;
 }
 
 Node* PhoneBook::group(int position) const
@@ -407,14 +416,14 @@ PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
     if (IsBlank(firstName))
         firstName.assign(1, '?');
 
-    auto infos = Impl::infoNodes(fields);
+    auto infos = d->infoNodes(fields);
     result.infoLinesAdded = static_cast<int>(infos.size());
 
     Node* surnameNode = d->findChild(group, surname);
     if (surnameNode == nullptr) {
-        auto newSurname = Impl::makeNode(std::move(surname), ImgPerson, LevelSurname);
-        result.contact = Impl::attachAt(newSurname.get(), d->newContact(std::move(firstName), infos), 0);
-        d->fileChild(group, std::move(newSurname));
+        Node* newSurname = d->makeNode(std::move(surname), ImgPerson, LevelSurname);
+        result.contact = Impl::attachAt(newSurname, d->newContact(std::move(firstName), infos), 0);
+        d->fileChild(group, newSurname);
         return result;
     }
 
@@ -446,6 +455,9 @@ void PhoneBook::endBatch()
     d->touched.clear();
     d->nameKeys.clear();
     d->nameImages.clear();
+    // The look-ups of a large batch are worth little afterwards against
+    // their memory; the next contact filed builds the one it needs.
+    d->indexes.clear();
     if (d->listener != nullptr)
         d->listener->batchEnded();
 }
@@ -472,7 +484,7 @@ void PhoneBook::setImage(Node* node, int image)
 {
     if (node == nullptr)
         return;
-    node->m_image = image;
+    node->m_image = static_cast<int16_t>(image);
     if (d->notifying())
         d->listener->nodeChanged(node);
 }
@@ -481,8 +493,8 @@ Node* PhoneBook::appendChild(Node* parent, std::string text, int image)
 {
     if (parent == nullptr)
         return nullptr;
-    auto child = Impl::makeNode(std::move(text), image, parent->m_level + 1);
-    Node* raw = d->insertNotified(parent, std::move(child), parent->childCount());
+    Node* child = d->makeNode(std::move(text), image, parent->m_level + 1);
+    Node* raw = d->insertNotified(parent, child, parent->childCount());
     d->noteNewChild(parent, raw);
     Impl::checkOrder(raw);
     return raw;
@@ -501,6 +513,7 @@ void PhoneBook::remove(Node* node)
     d->dropIndex(parent);
     auto& children = parent->m_children;
     children.erase(children.begin() + row);
+    d->pool.release(node);
     for (size_t i = static_cast<size_t>(row); i < children.size(); ++i)
         children[i]->m_row = static_cast<int>(i);
     if (notify)
