@@ -20,13 +20,44 @@ Node* NextInPreOrder(const Node* node)
     return nullptr;
 }
 
+namespace {
+
+// The first node below node (not node itself), in pre-order, whose text
+// contains needle; each parent's children are read in one run.
+Node* findBelow(const Node* node, std::string_view needle)
+{
+    for (Node* child : node->children()) {
+        if (ContainsIgnoringAsciiCase(child->text(), needle))
+            return child;
+        if (child->childCount() > 0) {
+            if (Node* found = findBelow(child, needle))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Node* FindText(Node* start, std::string_view needle, bool includeStart)
 {
     if (start == nullptr || needle.empty())
         return nullptr;
-    for (Node* node = includeStart ? start : NextInPreOrder(start); node != nullptr; node = NextInPreOrder(node)) {
-        if (ContainsIgnoringAsciiCase(node->text(), needle))
-            return node;
+    if (includeStart && ContainsIgnoringAsciiCase(start->text(), needle))
+        return start;
+    if (Node* found = findBelow(start, needle))
+        return found;
+    // Then what follows start's subtree: the later siblings of start and of
+    // each of its ancestors, with their subtrees.
+    for (const Node* current = start; current->parent() != nullptr; current = current->parent()) {
+        const Node* parent = current->parent();
+        for (int row = current->row() + 1; row < parent->childCount(); ++row) {
+            Node* sibling = parent->child(row);
+            if (ContainsIgnoringAsciiCase(sibling->text(), needle))
+                return sibling;
+            if (Node* found = findBelow(sibling, needle))
+                return found;
+        }
     }
     return nullptr;
 }
