@@ -75,28 +75,40 @@ constexpr std::array<Keyword, kKeywordCount> makeKeywords()
 constexpr std::array<Keyword, kKeywordCount> kKeywords = makeKeywords();
 static_assert(kKeywordCount <= 64, "one bit per keyword");
 
-// For every byte, the keywords that begin with it in either case: a byte
-// that begins none costs one look-up.
-constexpr std::array<uint64_t, 256> makeFirstByteTable()
+// For every byte, the keywords whose first (or second) byte it is, in
+// either case. Every keyword has at least two bytes, so a place where a
+// keyword may begin costs two look-ups, and most places end there.
+constexpr std::array<uint64_t, 256> makeByteTable(size_t position)
 {
     std::array<uint64_t, 256> table{};
     for (size_t i = 0; i < kKeywords.size(); ++i) {
-        const char first = kKeywords[i].text.front();
-        table[static_cast<unsigned char>(AsciiLower(first))] |= uint64_t{1} << i;
-        table[static_cast<unsigned char>(AsciiUpper(first))] |= uint64_t{1} << i;
+        const char c = kKeywords[i].text[position];
+        table[static_cast<unsigned char>(AsciiLower(c))] |= uint64_t{1} << i;
+        table[static_cast<unsigned char>(AsciiUpper(c))] |= uint64_t{1} << i;
     }
     return table;
 }
 
-constexpr std::array<uint64_t, 256> kFirstByte = makeFirstByteTable();
+constexpr bool allKeywordsHaveTwoBytes()
+{
+    for (const Keyword& keyword : kKeywords) {
+        if (keyword.text.size() < 2)
+            return false;
+    }
+    return true;
+}
+static_assert(allKeywordsHaveTwoBytes());
+
+constexpr std::array<uint64_t, 256> kFirstByte = makeByteTable(0);
+constexpr std::array<uint64_t, 256> kSecondByte = makeByteTable(1);
 
 // Whether keyword (lower-case ASCII) is written at `at`, in either case; its
-// first byte is known to match.
+// first two bytes are known to match.
 bool keywordAt(std::string_view text, size_t at, std::string_view keyword)
 {
     if (text.size() - at < keyword.size())
         return false;
-    for (size_t i = 1; i < keyword.size(); ++i) {
+    for (size_t i = 2; i < keyword.size(); ++i) {
         if (AsciiLower(text[at + i]) != keyword[i])
             return false;
     }
@@ -106,7 +118,8 @@ bool keywordAt(std::string_view text, size_t at, std::string_view keyword)
 TextTraits scanText(std::string_view text)
 {
     TextTraits traits;
-    for (size_t i = 0; i < text.size(); ++i) {
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
         const char c = text[i];
         if (IsAsciiDigit(c)) {
             ++traits.digits;
@@ -118,8 +131,11 @@ TextTraits scanText(std::string_view text)
         }
         if (c == '@')
             traits.atSign = true;
-        for (uint64_t candidates = kFirstByte[static_cast<unsigned char>(c)]; candidates != 0;
-             candidates &= candidates - 1) {
+        uint64_t candidates = kFirstByte[static_cast<unsigned char>(c)];
+        if (candidates == 0 || i + 1 == size)
+            continue;
+        candidates &= kSecondByte[static_cast<unsigned char>(text[i + 1])];
+        for (; candidates != 0; candidates &= candidates - 1) {
             const Keyword& keyword = kKeywords[static_cast<size_t>(std::countr_zero(candidates))];
             if (!keywordAt(text, i, keyword.text))
                 continue;
