@@ -102,6 +102,31 @@ static_assert(allKeywordsHaveTwoBytes());
 constexpr std::array<uint64_t, 256> kFirstByte = makeByteTable(0);
 constexpr std::array<uint64_t, 256> kSecondByte = makeByteTable(1);
 
+// What a byte may tell, so that the many bytes that tell nothing cost one
+// look-up.
+enum ByteKind : uint8_t { PlainByte = 0, DigitByte = 1, CommaByte = 2, AtByte = 4, KeywordStart = 8 };
+
+constexpr std::array<uint8_t, 256> makeByteKinds()
+{
+    std::array<uint8_t, 256> kinds{};
+    for (size_t c = 0; c < kinds.size(); ++c) {
+        const char byte = static_cast<char>(c);
+        uint8_t kind = PlainByte;
+        if (IsAsciiDigit(byte))
+            kind = DigitByte;
+        else if (byte == ',')
+            kind = CommaByte;
+        else if (byte == '@')
+            kind = AtByte;
+        if (kFirstByte[c] != 0)
+            kind |= KeywordStart;
+        kinds[c] = kind;
+    }
+    return kinds;
+}
+
+constexpr std::array<uint8_t, 256> kByteKinds = makeByteKinds();
+
 // Whether keyword (lower-case ASCII) is written at `at`, in either case; its
 // first two bytes are known to match.
 bool keywordAt(std::string_view text, size_t at, std::string_view keyword)
@@ -120,20 +145,23 @@ TextTraits scanText(std::string_view text)
     TextTraits traits;
     const size_t size = text.size();
     for (size_t i = 0; i < size; ++i) {
-        const char c = text[i];
-        if (IsAsciiDigit(c)) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const uint8_t kind = kByteKinds[c];
+        if (kind == PlainByte)
+            continue;
+        if (kind == DigitByte) {
             ++traits.digits;
             continue;
         }
-        if (c == ',') {
+        if (kind == CommaByte) {
             ++traits.commas;
             continue;
         }
-        if (c == '@')
+        if ((kind & AtByte) != 0)
             traits.atSign = true;
-        uint64_t candidates = kFirstByte[static_cast<unsigned char>(c)];
-        if (candidates == 0 || i + 1 == size)
+        if ((kind & KeywordStart) == 0 || i + 1 == size)
             continue;
+        uint64_t candidates = kFirstByte[c];
         candidates &= kSecondByte[static_cast<unsigned char>(text[i + 1])];
         for (; candidates != 0; candidates &= candidates - 1) {
             const Keyword& keyword = kKeywords[static_cast<size_t>(std::countr_zero(candidates))];
