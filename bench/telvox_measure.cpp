@@ -26,6 +26,7 @@
 #include <QTreeView>
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,7 @@ double msSince(Clock::time_point start)
 
 void printMs(double ms)
 {
+    std::setlocale(LC_NUMERIC, "C"); // Qt applies the user's locale: keep a full stop
     std::printf("%.2f\n", ms);
 }
 
