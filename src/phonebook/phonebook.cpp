@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "phonebook.h"
 
+#include "child_index.h"
 #include "collation.h"
 #include "contact_line.h"
 #include "contact_text.h"
@@ -21,31 +22,6 @@ constexpr int kGroupCount = 27;
 // Parents with fewer children than this are searched by a plain scan; larger
 // ones (the letter groups, big families) get a hash index.
 constexpr size_t kIndexThreshold = 8;
-
-// Hash and equality that fold only a-z, as the contact look-up does.
-struct AsciiCaseHash
-{
-    size_t operator()(std::string_view text) const
-    {
-        size_t hash = 14695981039346656037ull; // FNV-1a
-        for (char c : text) {
-            hash ^= static_cast<unsigned char>(AsciiUpper(c));
-            hash *= 1099511628211ull;
-        }
-        return hash;
-    }
-};
-
-struct AsciiCaseEqual
-{
-    bool operator()(std::string_view a, std::string_view b) const { return EqualIgnoringAsciiCase(a, b); }
-};
-
-// Children of one parent by their text, a-z folded; the keys are views of
-// the children's own texts, so any change of a text drops the index. A key
-// shared by several children maps to null: those are told apart by a scan,
-// which takes the last one in order.
-using ChildIndex = std::unordered_map<std::string_view, Node*, AsciiCaseHash, AsciiCaseEqual>;
 
 } // namespace
 
@@ -115,13 +91,9 @@ struct PhoneBook::Impl
         auto found = indexes.find(parent);
         if (found != indexes.end())
             return found->second;
-        ChildIndex& index = indexes[parent];
-        index.reserve(parent->m_children.size() * 2);
-        for (const auto& child : parent->m_children) {
-            auto [slot, inserted] = index.try_emplace(child->m_text, child);
-            if (!inserted)
-                slot->second = nullptr;
-        }
+        ChildIndex& index = indexes.try_emplace(parent, parent->m_children.size()).first->second;
+        for (Node* child : parent->m_children)
+            index.add(child);
         return index;
     }
 
@@ -129,15 +101,25 @@ struct PhoneBook::Impl
     // order when several do.
     Node* findChild(const Node* parent, std::string_view text)
     {
+        const auto& children = parent->m_children;
+        // A family's lines follow each other in a file: the child filed last
+        // is the likely one, and when it matches it is the last that does.
+        if (!children.empty() && EqualIgnoringAsciiCase(children.back()->m_text, text))
+            return children.back();
         // Only removals shrink a parent, and they drop its index: a small
         // parent never has one.
-        if (parent->m_children.size() < kIndexThreshold)
+        if (children.size() < kIndexThreshold)
             return scanLast(parent, text);
-        const ChildIndex& index = indexOf(parent);
-        auto found = index.find(text);
-        if (found == index.end())
+        Node* one = nullptr;
+        switch (indexOf(parent).find(text, one)) {
+        case ChildIndex::Match::None:
             return nullptr;
-        return found->second != nullptr ? found->second : scanLast(parent, text);
+        case ChildIndex::Match::One:
+            return one;
+        case ChildIndex::Match::Several:
+            break;
+        }
+        return scanLast(parent, text);
     }
 
     void noteNewChild(const Node* parent, Node* child)
@@ -145,11 +127,8 @@ struct PhoneBook::Impl
         if (parent->m_children.size() <= kIndexThreshold)
             return; // too small to have had an index before this child
         auto found = indexes.find(parent);
-        if (found == indexes.end())
-            return;
-        auto [slot, inserted] = found->second.try_emplace(child->m_text, child);
-        if (!inserted)
-            slot->second = nullptr;
+        if (found != indexes.end())
+            found->second.add(child);
     }
 
     void dropIndex(const Node* parent) { indexes.erase(parent); }
