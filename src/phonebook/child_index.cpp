@@ -14,24 +14,23 @@ ChildIndex::ChildIndex(size_t expected)
     m_slots.resize(std::bit_ceil(std::max<size_t>(16, expected * 2)));
 }
 
-uint64_t ChildIndex::hashOf(std::string_view text)
+uint32_t ChildIndex::hashOf(std::string_view text)
 {
     uint64_t hash = 14695981039346656037ull; // FNV-1a over the a-z folded bytes
     for (char c : text) {
         hash ^= static_cast<unsigned char>(AsciiUpper(c));
         hash *= 1099511628211ull;
     }
-    return hash ^ (hash >> 29);
+    return static_cast<uint32_t>(hash ^ (hash >> 32));
 }
 
 // The slot holding text, or the empty slot where it belongs.
-size_t ChildIndex::slotOf(std::string_view text, uint64_t hash) const
+size_t ChildIndex::slotOf(std::string_view text, uint32_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
-    const auto shortHash = static_cast<uint32_t>(hash >> 32);
-    for (size_t i = static_cast<size_t>(hash) & mask;; i = (i + 1) & mask) {
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = m_slots[i];
-        if (slot.node == nullptr || (slot.hash == shortHash && EqualIgnoringAsciiCase(slot.node->text(), text)))
+        if (slot.node == nullptr || (slot.hash == hash && EqualIgnoringAsciiCase(slot.node->text(), text)))
             return i;
     }
 }
@@ -40,14 +39,14 @@ void ChildIndex::add(Node* child)
 {
     if ((m_used + 1) * 2 > m_slots.size())
         grow();
-    const uint64_t hash = hashOf(child->text());
+    const uint32_t hash = hashOf(child->text());
     Slot& slot = m_slots[slotOf(child->text(), hash)];
     if (slot.node != nullptr) {
         slot.several = true;
         return;
     }
     slot.node = child;
-    slot.hash = static_cast<uint32_t>(hash >> 32);
+    slot.hash = hash;
     ++m_used;
 }
 
@@ -70,7 +69,7 @@ void ChildIndex::grow()
     for (const Slot& slot : old) {
         if (slot.node == nullptr)
             continue;
-        size_t i = static_cast<size_t>(hashOf(slot.node->text())) & mask;
+        size_t i = slot.hash & mask; // the texts are not read again
         while (m_slots[i].node != nullptr)
             i = (i + 1) & mask;
         m_slots[i] = slot;

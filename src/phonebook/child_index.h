@@ -33,11 +33,12 @@ private:
         bool several = false;
     };
 
-    static uint64_t hashOf(std::string_view text);
-    size_t slotOf(std::string_view text, uint64_t hash) const;
+    static uint32_t hashOf(std::string_view text);
+    size_t slotOf(std::string_view text, uint32_t hash) const;
     void grow();
 
-    std::vector<Slot> m_slots; // a power of two in size, at most half full
+    // A power of two in size (below 2^32), at most half full.
+    std::vector<Slot> m_slots;
     size_t m_used = 0;
 };
 
