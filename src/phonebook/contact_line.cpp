@@ -30,15 +30,14 @@ char closingMark(char opening)
 
 // Removes one outer pair of quotes, apostrophes or parentheses. A lone
 // opening mark, or one without its closing mark at the end, stays.
-void unquote(std::string& field)
+std::string_view unquoted(std::string_view field)
 {
     if (field.size() < 2)
-        return;
+        return field;
     const char closing = closingMark(field.front());
-    if (closing != 0 && field.back() == closing) {
-        field.pop_back();
-        field.erase(0, 1);
-    }
+    if (closing != 0 && field.back() == closing)
+        return field.substr(1, field.size() - 2);
+    return field;
 }
 
 } // namespace
@@ -53,14 +52,12 @@ std::array<std::string, kContactFields> SplitContactLine(std::string_view line)
     for (size_t field = 0; field < fields.size(); ++field) {
         const size_t end = line.find(delimiter, start);
         if (end == std::string_view::npos) {
-            fields[field] = line.substr(start);
+            fields[field] = unquoted(line.substr(start));
             break;
         }
-        fields[field] = line.substr(start, end - start);
+        fields[field] = unquoted(line.substr(start, end - start));
         start = end + 1;
     }
-    for (std::string& field : fields)
-        unquote(field);
     return fields;
 }
 
