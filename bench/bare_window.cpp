@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The yardstick for start-up and memory: a bare Qt Widgets window and its
-// event loop. With --memory it prints its peak resident size (VmHWM, kB)
-// once the window is shown, and ends.
+// event loop. With --label the window shows one line of text (so fonts
+// are loaded, as any window with text needs); with --memory it prints its
+// peak resident size (VmHWM, kB) once the window is shown, and ends.
 #include <QApplication>
+#include <QLabel>
 #include <QWidget>
 
 #include <cstdio>
@@ -14,8 +16,11 @@
 int main(int argc, char** argv)
 {
     const bool memory = argc > 1 && std::strcmp(argv[1], "--memory") == 0;
+    const bool label = argc > 1 && std::strcmp(argv[1], "--label") == 0;
     QApplication app(argc, argv);
     QWidget window;
+    if (label)
+        new QLabel(QStringLiteral("Rubrica 0123456789"), &window);
     window.resize(240, 320);
     window.show();
     if (!memory)

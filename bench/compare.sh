@@ -132,6 +132,9 @@ row "search, no match" 2.0 said "$measure" search "$book" "$needle" -- \
     "grep -c -i" wall_ms grep -c -i "$needle" "$file"
 row "start-up: exec -> first window mapped" 1.3 said "$measure" startup "$app" -- \
     "bare Qt Widgets window" said "$measure" startup "$bare"
+# For reference: the same with one line of text, which loads the fonts.
+row "start-up (reference: the window shows text)" 1.3 said "$measure" startup "$app" -- \
+    "Qt window with one label" said "$measure" startup "$bare" --label
 
 mem=()
 for ((i = 0; i < 3; i++)); do
