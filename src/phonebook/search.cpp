@@ -24,10 +24,10 @@ namespace {
 
 // The first node below node (not node itself), in pre-order, whose text
 // contains needle; each parent's children are read in one run.
-Node* findBelow(const Node* node, std::string_view needle)
+Node* findBelow(const Node* node, const CaseBlindNeedle& needle)
 {
     for (Node* child : node->children()) {
-        if (ContainsIgnoringAsciiCase(child->text(), needle))
+        if (needle.foundIn(child->text()))
             return child;
         if (child->childCount() > 0) {
             if (Node* found = findBelow(child, needle))
@@ -43,9 +43,10 @@ Node* FindText(Node* start, std::string_view needle, bool includeStart)
 {
     if (start == nullptr || needle.empty())
         return nullptr;
-    if (includeStart && ContainsIgnoringAsciiCase(start->text(), needle))
+    const CaseBlindNeedle finder(needle);
+    if (includeStart && finder.foundIn(start->text()))
         return start;
-    if (Node* found = findBelow(start, needle))
+    if (Node* found = findBelow(start, finder))
         return found;
     // Then what follows start's subtree: the later siblings of start and of
     // each of its ancestors, with their subtrees.
@@ -53,9 +54,9 @@ Node* FindText(Node* start, std::string_view needle, bool includeStart)
         const Node* parent = current->parent();
         for (int row = current->row() + 1; row < parent->childCount(); ++row) {
             Node* sibling = parent->child(row);
-            if (ContainsIgnoringAsciiCase(sibling->text(), needle))
+            if (finder.foundIn(sibling->text()))
                 return sibling;
-            if (Node* found = findBelow(sibling, needle))
+            if (Node* found = findBelow(sibling, finder))
                 return found;
         }
     }

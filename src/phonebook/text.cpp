@@ -74,42 +74,55 @@ uint64_t equalBytes(uint64_t word, uint64_t target)
 
 } // namespace
 
-bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view needle)
+// Candidates are the places of the needle's first byte in either case: with
+// the case bit set on every byte (only when that byte is a letter), one
+// comparison finds both.
+CaseBlindNeedle::CaseBlindNeedle(std::string_view needle) : m_needle(needle)
 {
     if (needle.empty())
+        return;
+    const uint8_t caseBit = IsAsciiLetter(needle[0]) ? 0x20 : 0;
+    m_caseBit = caseBit;
+    m_first = static_cast<uint8_t>(static_cast<uint8_t>(needle[0]) | caseBit);
+    m_caseBits = kLowBits * caseBit;
+    m_firsts = kLowBits * m_first;
+}
+
+bool CaseBlindNeedle::restAt(std::string_view text, size_t at) const
+{
+    return EqualIgnoringAsciiCase(text.substr(at + 1, m_needle.size() - 1), m_needle.substr(1));
+}
+
+bool CaseBlindNeedle::foundIn(std::string_view text) const
+{
+    if (m_needle.empty())
         return true;
-    if (needle.size() > text.size())
+    if (m_needle.size() > text.size())
         return false;
-    // Candidates are the places of the needle's first byte in either case:
-    // with the case bit set on every byte (only when that byte is a letter),
-    // one comparison finds both.
-    const char first = needle[0];
-    const uint8_t caseBit = IsAsciiLetter(first) ? 0x20 : 0;
-    const uint8_t wanted = static_cast<uint8_t>(first) | caseBit;
-    const std::string_view rest = needle.substr(1);
-    const size_t lastStart = text.size() - needle.size();
+    const size_t starts = text.size() - m_needle.size() + 1; // places the needle may begin
     const char* data = text.data();
     size_t at = 0;
-    // Eight bytes at a time while they all are places the needle may start.
     if constexpr (std::endian::native == std::endian::little) {
-        for (; at + 8 <= lastStart + 1; at += 8) {
+        for (; at + 8 <= starts; at += 8) {
             uint64_t word = 0;
             std::memcpy(&word, data + at, sizeof word);
-            uint64_t hits = equalBytes(word | (kLowBits * caseBit), kLowBits * wanted);
-            while (hits != 0) {
-                const size_t lane = static_cast<size_t>(std::countr_zero(hits)) / 8;
-                if (EqualIgnoringAsciiCase(text.substr(at + lane + 1, rest.size()), rest))
+            uint64_t hits = equalBytes(word | m_caseBits, m_firsts);
+            for (; hits != 0; hits &= hits - 1) {
+                if (restAt(text, at + static_cast<size_t>(std::countr_zero(hits)) / 8))
                     return true;
-                hits &= hits - 1;
             }
         }
     }
-    for (; at <= lastStart; ++at) {
-        if ((static_cast<uint8_t>(data[at]) | caseBit) == wanted &&
-            EqualIgnoringAsciiCase(text.substr(at + 1, rest.size()), rest))
+    for (; at < starts; ++at) {
+        if ((static_cast<uint8_t>(data[at]) | m_caseBit) == m_first && restAt(text, at))
             return true;
     }
     return false;
+}
+
+bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view needle)
+{
+    return CaseBlindNeedle(needle).foundIn(text);
 }
 
 } // namespace telvox

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -38,5 +40,23 @@ std::string AsciiLower(std::string_view text);
 // Equal, or containing, with only a-z and A-Z taken as the same letter.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 bool ContainsIgnoringAsciiCase(std::string_view text, std::string_view needle);
+
+// ContainsIgnoringAsciiCase() for one needle and many texts, with what can
+// be worked out once done once. Reads the needle's bytes: they must outlive it.
+class CaseBlindNeedle
+{
+public:
+    explicit CaseBlindNeedle(std::string_view needle);
+    bool foundIn(std::string_view text) const;
+
+private:
+    bool restAt(std::string_view text, size_t at) const;
+
+    std::string_view m_needle;
+    uint64_t m_caseBits = 0;
+    uint64_t m_firsts = 0;
+    uint8_t m_caseBit = 0;
+    uint8_t m_first = 0;
+};
 
 } // namespace telvox
