@@ -37,4 +37,11 @@ void NodePool::release(Node* node)
     m_free.push_back(node);
 }
 
+void NodePool::destroy(Node* node)
+{
+    for (Node* child : node->children())
+        destroy(child);
+    node->~Node();
+}
+
 } // namespace telvox

@@ -22,8 +22,10 @@ public:
     ~NodePool(); // the nodes must have been released
 
     Node* make();
-    // Destroys node and its whole subtree.
+    // Destroys node and its whole subtree; their storage is used again.
     void release(Node* node);
+    // Destroys node and its whole subtree for good, as the book goes.
+    void destroy(Node* node);
 
 private:
     static constexpr size_t kBlockNodes = 1024;

@@ -41,7 +41,7 @@ struct PhoneBook::Impl
     ~Impl()
     {
         if (root != nullptr)
-            pool.release(root);
+            pool.destroy(root);
     }
 
     Node* makeNode(std::string text, int image, int level)
