@@ -59,7 +59,7 @@ struct PhoneBook::Impl
         Node* raw = child;
         raw->m_parent = parent;
         auto& children = parent->m_children;
-        children.insert(children.begin() + row, child);
+        children.insert(static_cast<size_t>(row), child);
         for (size_t i = static_cast<size_t>(row); i < children.size(); ++i)
             children[i]->m_row = static_cast<int>(i);
         return raw;
@@ -184,13 +184,11 @@ struct PhoneBook::Impl
                          [&keys](size_t a, size_t b) { return Collation::compareKeys(keys[a], keys[b]) < 0; });
         if (notify)
             listener->childrenAboutToBeSorted(parent);
-        std::vector<ChildLink> sorted;
-        sorted.reserve(count);
+        const std::vector<ChildLink> before(children.begin(), children.end());
         for (size_t i = 0; i < count; ++i) {
-            sorted.push_back(children[order[i]]);
-            sorted.back()->m_row = static_cast<int>(i);
+            children[i] = before[order[i]];
+            children[i]->m_row = static_cast<int>(i);
         }
-        children.swap(sorted);
         if (notify)
             listener->childrenSorted(parent);
     }
@@ -491,7 +489,7 @@ void PhoneBook::remove(Node* node)
     d->forget(node);
     d->dropIndex(parent);
     auto& children = parent->m_children;
-    children.erase(children.begin() + row);
+    children.erase(static_cast<size_t>(row));
     d->pool.release(node);
     for (size_t i = static_cast<size_t>(row); i < children.size(); ++i)
         children[i]->m_row = static_cast<int>(i);
