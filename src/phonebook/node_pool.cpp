@@ -5,9 +5,16 @@
 
 namespace telvox {
 
+namespace {
+// Blocks start on a cache line; a node is one line long, so reading one
+// touches one line.
+constexpr std::align_val_t kBlockAlignment{alignof(Node) > 64 ? alignof(Node) : 64};
+static_assert(sizeof(Node) == 64, "a node fills one cache line");
+} // namespace
+
 void NodePool::Free::operator()(Node* block) const
 {
-    ::operator delete (static_cast<void*>(block), std::align_val_t{alignof(Node)});
+    ::operator delete(static_cast<void*>(block), kBlockAlignment);
 }
 
 NodePool::~NodePool() = default;
@@ -20,7 +27,7 @@ Node* NodePool::make()
         m_free.pop_back();
     } else {
         if (m_usedInLastBlock == kBlockNodes) {
-            void* block = ::operator new (sizeof(Node) * kBlockNodes, std::align_val_t{alignof(Node)});
+            void* block = ::operator new(sizeof(Node) * kBlockNodes, kBlockAlignment);
             m_blocks.emplace_back(static_cast<Node*>(block));
             m_usedInLastBlock = 0;
         }
