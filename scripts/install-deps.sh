@@ -22,6 +22,9 @@ package_packages=(dpkg-dev file)
 # What the tests, the benchmarks and the linters add.
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
+    # bench/compare.sh: the Italian locale sort collates with, and the X
+    # client library its start-up measurement watches the windows with.
+    locales libxcb1-dev
     clang-format clang-tidy
     # A real AT modem on a pseudo-terminal for the serial port tests, and
     # strace to see what it read.

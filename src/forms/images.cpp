@@ -3,14 +3,18 @@
 
 #include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
 
 #include <array>
 #include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // The pictures are compiled into the static library telvox_forms; nothing else
 // refers to their registration code, so the linker would drop it unless it is
@@ -62,7 +66,9 @@ QImage greyed(const QImage& normal)
     return image;
 }
 
-QIcon iconFromSvg(const QString& path, std::span<const int> sides)
+// Every picture as it is drawn when first needed: all its sides, normal and
+// greyed, at once.
+QIcon drawAllSides(const QString& path, std::span<const int> sides)
 {
     ensureResources();
     QSvgRenderer renderer(path);
@@ -75,6 +81,71 @@ QIcon iconFromSvg(const QString& path, std::span<const int> sides)
         icon.addPixmap(QPixmap::fromImage(greyed(normal)), QIcon::Disabled);
     }
     return icon;
+}
+
+// An icon whose pictures are drawn the first time any of them is asked for,
+// not when the icon is made: most of the pictures of a window that is still
+// hidden are never needed at start-up. Once drawn, it answers as the drawn
+// icon does, and its copies share the drawing.
+class DrawnOnFirstUse : public QIconEngine
+{
+public:
+    DrawnOnFirstUse(const QString& path, std::span<const int> sides) : m_drawing(std::make_shared<Drawing>())
+    {
+        m_drawing->path = path;
+        m_drawing->sides.assign(sides.begin(), sides.end());
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().pixmap(size, 1.0, mode, state);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPaintDevice* device = painter->device();
+        const qreal ratio = device != nullptr ? device->devicePixelRatio() : qApp->devicePixelRatio();
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return drawn().availableSizes(mode, state);
+    }
+
+    // The pictures are compiled in: there is always one to draw.
+    bool isNull() override { return false; }
+
+    QString key() const override { return QStringLiteral("DrawnOnFirstUse"); }
+
+    QIconEngine* clone() const override { return new DrawnOnFirstUse(*this); }
+
+private:
+    struct Drawing
+    {
+        QString path;
+        std::vector<int> sides;
+        std::optional<QIcon> icon;
+    };
+
+    const QIcon& drawn()
+    {
+        if (!m_drawing->icon)
+            m_drawing->icon = drawAllSides(m_drawing->path, m_drawing->sides);
+        return *m_drawing->icon;
+    }
+
+    std::shared_ptr<Drawing> m_drawing;
+};
+
+QIcon iconFromSvg(const QString& path, std::span<const int> sides)
+{
+    return QIcon(new DrawnOnFirstUse(path, sides));
 }
 
 QIcon iconFromSvg(const QString& path)

@@ -39,12 +39,9 @@ bool hasOuterPair(std::string_view field)
 }
 
 // Removes one outer pair of quotes, apostrophes or parentheses.
-void unquote(std::string& field)
+std::string_view unquoted(std::string_view field)
 {
-    if (hasOuterPair(field)) {
-        field.pop_back();
-        field.erase(0, 1);
-    }
+    return hasOuterPair(field) ? field.substr(1, field.size() - 2) : field;
 }
 
 } // namespace
@@ -71,14 +68,12 @@ std::array<std::string, kContactFields> SplitContactLine(std::string_view line)
     for (size_t field = 0; field < fields.size(); ++field) {
         const size_t end = line.find(delimiter, start);
         if (end == std::string_view::npos) {
-            fields[field] = line.substr(start);
+            fields[field] = unquoted(line.substr(start));
             break;
         }
-        fields[field] = line.substr(start, end - start);
+        fields[field] = unquoted(line.substr(start, end - start));
         start = end + 1;
     }
-    for (std::string& field : fields)
-        unquote(field);
     return fields;
 }
 

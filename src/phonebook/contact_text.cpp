@@ -4,6 +4,8 @@
 #include "text.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 namespace telvox {
 
@@ -21,37 +23,167 @@ constexpr std::array<std::string_view, 20> kAddressKeywords = {
 constexpr std::array<std::string_view, 8> kTitleKeywords = {"prof.", "professor", "dott.", "dot.",
                                                             "dr.",   "dottor",    "ing.",  "ingegner"};
 
-constexpr std::string_view kFaxMarker = "FAX";
+constexpr std::string_view kFaxMarker = "fax";
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool isBlankByte(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
-
-// The 69 bytes an e-mail address may consist of once normalised.
+// The bytes an e-mail address may consist of once normalised: letters,
+// digits and ",-.<>@_".
 bool isEmailByte(char c)
 {
-    return isLetter(c) || isDigit(c) || c == ',' || c == '-' || c == '.' || c == '<' || c == '>' || c == '@' ||
-           c == '_';
+    return IsAsciiLetter(c) || IsAsciiDigit(c) || c == ',' || c == '-' || c == '.' || c == '<' || c == '>' ||
+           c == '@' || c == '_';
 }
 
-template <size_t N> bool containsAny(std::string_view text, const std::array<std::string_view, N>& keywords)
+// What one pass over a text finds: its digits, pause commas and at signs,
+// and which kinds of keyword it holds, A-Z and a-z taken as the same.
+struct TextTraits
 {
-    for (std::string_view keyword : keywords) {
-        if (text.find(keyword) != std::string_view::npos)
-            return true;
+    int digits = 0;
+    int commas = 0;
+    bool atSign = false;
+    bool link = false;
+    bool address = false;
+    bool faxMarker = false;
+    bool title = false;
+
+    bool phone() const { return digits > 0 && commas <= 4; }
+};
+
+enum class KeywordKind { Link, Address, Fax, Title };
+
+struct Keyword
+{
+    std::string_view text;
+    KeywordKind kind = KeywordKind::Link;
+};
+
+constexpr size_t kKeywordCount = kLinkMarkers.size() + kAddressKeywords.size() + 1 + kTitleKeywords.size();
+
+constexpr std::array<Keyword, kKeywordCount> makeKeywords()
+{
+    std::array<Keyword, kKeywordCount> all{};
+    size_t n = 0;
+    for (std::string_view k : kLinkMarkers)
+        all[n++] = {k, KeywordKind::Link};
+    for (std::string_view k : kAddressKeywords)
+        all[n++] = {k, KeywordKind::Address};
+    all[n++] = {kFaxMarker, KeywordKind::Fax};
+    for (std::string_view k : kTitleKeywords)
+        all[n++] = {k, KeywordKind::Title};
+    return all;
+}
+
+constexpr std::array<Keyword, kKeywordCount> kKeywords = makeKeywords();
+static_assert(kKeywordCount <= 64, "one bit per keyword");
+
+// For every byte, the keywords whose first (or second) byte it is, in
+// either case. Every keyword has at least two bytes, so a place where a
+// keyword may begin costs two look-ups, and most places end there.
+constexpr std::array<uint64_t, 256> makeByteTable(size_t position)
+{
+    std::array<uint64_t, 256> table{};
+    for (size_t i = 0; i < kKeywords.size(); ++i) {
+        const char c = kKeywords[i].text[position];
+        table[static_cast<unsigned char>(AsciiLower(c))] |= uint64_t{1} << i;
+        table[static_cast<unsigned char>(AsciiUpper(c))] |= uint64_t{1} << i;
     }
-    return false;
+    return table;
+}
+
+constexpr bool allKeywordsHaveTwoBytes()
+{
+    for (const Keyword& keyword : kKeywords) {
+        if (keyword.text.size() < 2)
+            return false;
+    }
+    return true;
+}
+static_assert(allKeywordsHaveTwoBytes());
+
+constexpr std::array<uint64_t, 256> kFirstByte = makeByteTable(0);
+constexpr std::array<uint64_t, 256> kSecondByte = makeByteTable(1);
+
+// What a byte may tell, so that the many bytes that tell nothing cost one
+// look-up.
+enum ByteKind : uint8_t { PlainByte = 0, DigitByte = 1, CommaByte = 2, AtByte = 4, KeywordStart = 8 };
+
+constexpr std::array<uint8_t, 256> makeByteKinds()
+{
+    std::array<uint8_t, 256> kinds{};
+    for (size_t c = 0; c < kinds.size(); ++c) {
+        const char byte = static_cast<char>(c);
+        uint8_t kind = PlainByte;
+        if (IsAsciiDigit(byte))
+            kind = DigitByte;
+        else if (byte == ',')
+            kind = CommaByte;
+        else if (byte == '@')
+            kind = AtByte;
+        if (kFirstByte[c] != 0)
+            kind |= KeywordStart;
+        kinds[c] = kind;
+    }
+    return kinds;
+}
+
+constexpr std::array<uint8_t, 256> kByteKinds = makeByteKinds();
+
+// Whether keyword (lower-case ASCII) is written at `at`, in either case; its
+// first two bytes are known to match.
+bool keywordAt(std::string_view text, size_t at, std::string_view keyword)
+{
+    if (text.size() - at < keyword.size())
+        return false;
+    for (size_t i = 2; i < keyword.size(); ++i) {
+        if (AsciiLower(text[at + i]) != keyword[i])
+            return false;
+    }
+    return true;
+}
+
+TextTraits scanText(std::string_view text)
+{
+    TextTraits traits;
+    const size_t size = text.size();
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const uint8_t kind = kByteKinds[c];
+        if (kind == PlainByte)
+            continue;
+        if (kind == DigitByte) {
+            ++traits.digits;
+            continue;
+        }
+        if (kind == CommaByte) {
+            ++traits.commas;
+            continue;
+        }
+        if ((kind & AtByte) != 0)
+            traits.atSign = true;
+        if ((kind & KeywordStart) == 0 || i + 1 == size)
+            continue;
+        uint64_t candidates = kFirstByte[c];
+        candidates &= kSecondByte[static_cast<unsigned char>(text[i + 1])];
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const Keyword& keyword = kKeywords[static_cast<size_t>(std::countr_zero(candidates))];
+            if (!keywordAt(text, i, keyword.text))
+                continue;
+            switch (keyword.kind) {
+            case KeywordKind::Link:
+                traits.link = true;
+                break;
+            case KeywordKind::Address:
+                traits.address = true;
+                break;
+            case KeywordKind::Fax:
+                traits.faxMarker = true;
+                break;
+            case KeywordKind::Title:
+                traits.title = true;
+                break;
+            }
+        }
+    }
+    return traits;
 }
 
 // Where `label` ends when it is written at the start of `text`, spaces between
@@ -93,29 +225,17 @@ size_t labelStartAtEnd(std::string_view text, std::string_view label)
 // by a blank or ending in its own colon, or at the end, after a blank. Letters
 // of a label inside the address ("emailuser@x.it", "myemail@x.it") are part
 // of the address and stay.
-std::string removeEmailLabel(std::string text)
+std::string_view removeEmailLabel(std::string_view text)
 {
     for (std::string_view label : kEmailLabels) {
         const size_t end = labelEndAtStart(text, label);
-        if (end != std::string_view::npos && (label.back() == ':' || (end < text.size() && isBlankByte(text[end])))) {
-            return Trim(std::string_view(text).substr(end));
-        }
+        if (end != std::string_view::npos && (label.back() == ':' || (end < text.size() && IsBlankByte(text[end]))))
+            return TrimmedView(text.substr(end));
         const size_t start = labelStartAtEnd(text, label);
-        if (start != std::string_view::npos && start > 0 && isBlankByte(text[start - 1]))
-            return Trim(std::string_view(text).substr(0, start));
+        if (start != std::string_view::npos && start > 0 && IsBlankByte(text[start - 1]))
+            return TrimmedView(text.substr(0, start));
     }
     return text;
-}
-
-std::string removeSpaces(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ')
-            out += c;
-    }
-    return out;
 }
 
 bool isEmailAddress(std::string_view s)
@@ -128,7 +248,36 @@ bool isEmailAddress(std::string_view s)
     }
     if (!hasAt)
         return false;
-    return isLetter(s.front()) || (s.front() == '<' && s.back() == '>');
+    return IsAsciiLetter(s.front()) || (s.front() == '<' && s.back() == '>');
+}
+
+// The image of an e-mail address in its normal form.
+int emailImage(const TextTraits& traits)
+{
+    if (traits.link)
+        return ImgLink;
+    return traits.phone() ? ImgPhoneEmail : ImgEmail;
+}
+
+// The information image of a text whose traits are known. Only a text with
+// an at sign can be an e-mail address; that one is normalised on a copy and
+// the rules then read the normal form.
+int infoImage(std::string_view text, const TextTraits& traits)
+{
+    if (traits.atSign) {
+        std::string normal(text);
+        if (IsEmailText(normal))
+            return emailImage(scanText(normal));
+    }
+    if (traits.link)
+        return ImgLink;
+    if (traits.faxMarker && traits.phone())
+        return ImgFax;
+    if (traits.address)
+        return ImgAddress;
+    if (traits.phone())
+        return ImgPhone;
+    return ImgOther;
 }
 
 } // namespace
@@ -139,7 +288,7 @@ std::string CleanDirectNumber(std::string_view text)
     int digits = 0;
     int commas = 0;
     for (char c : text) {
-        if (isDigit(c)) {
+        if (IsAsciiDigit(c)) {
             result += c;
             ++digits;
         } else if (c == ',') {
@@ -157,7 +306,7 @@ std::string CleanTapiNumber(std::string_view text)
 {
     std::string result;
     for (char c : text) {
-        if (isDigit(c))
+        if (IsAsciiDigit(c))
             result += c;
     }
     return result;
@@ -165,12 +314,13 @@ std::string CleanTapiNumber(std::string_view text)
 
 bool IsPhoneText(std::string_view text)
 {
-    return !CleanDirectNumber(text).empty();
+    return scanText(text).phone();
 }
 
 bool IsFaxText(std::string_view text)
 {
-    return IsPhoneText(text) && AsciiUpper(text).find(kFaxMarker) != std::string::npos;
+    const TextTraits traits = scanText(text);
+    return traits.phone() && traits.faxMarker;
 }
 
 bool IsEmailText(std::string& text)
@@ -179,68 +329,76 @@ bool IsEmailText(std::string& text)
         return false;
 
     // A leading quoted display name is kept apart, in the case it was typed.
-    std::string display;
-    std::string s = text;
+    // A quote that is never closed, or closes at the very end, is dropped.
+    std::string_view rest = text;
+    std::string_view name;
     if (text.front() == '"') {
-        s.front() = ' ';
-        const size_t close = s.find('"');
-        if (close == std::string::npos) {
-            s = Trim(s);
-        } else if (close + 1 < s.size()) {
-            display = s.substr(0, close + 1);
-            s = Trim(std::string_view(s).substr(close + 1));
+        const size_t close = text.find('"', 1);
+        if (close != std::string::npos && close + 1 < text.size()) {
+            name = TrimmedView(rest.substr(1, close));
+            rest = rest.substr(close + 1);
+        } else {
+            rest = rest.substr(1);
         }
     }
 
     // The label is looked for while the blanks that set it apart are still
-    // there; only then are the spaces removed.
-    s = Trim(removeSpaces(removeEmailLabel(AsciiLower(Trim(s)))));
+    // there; only then are the spaces removed, in place.
+    std::string address = AsciiLower(TrimmedView(rest));
+    const std::string_view unlabelled = removeEmailLabel(address);
+    size_t length = 0;
+    for (char c : unlabelled) {
+        if (c != ' ')
+            address[length++] = c;
+    }
+    address.resize(length);
+    const std::string_view s = TrimmedView(address);
 
     if (s.empty() || !isEmailAddress(s))
         return false;
 
-    const std::string name = Trim(display);
-    text = name.empty() ? s : "\"" + name + " " + s;
+    if (name.empty()) {
+        text.assign(s);
+    } else {
+        std::string normal;
+        normal.reserve(name.size() + s.size() + 2);
+        normal.append(1, '"').append(name).append(1, ' ').append(s);
+        text = std::move(normal);
+    }
     return true;
+}
+
+int NormaliseInfoText(std::string& text)
+{
+    const TextTraits traits = scanText(text);
+    if (traits.atSign && IsEmailText(text))
+        return emailImage(scanText(text));
+    return infoImage(text, traits);
 }
 
 bool IsWebText(std::string_view text)
 {
-    return containsAny(AsciiLower(Trim(text)), kLinkMarkers);
+    return scanText(text).link;
 }
 
 bool IsAddressText(std::string_view text)
 {
-    return containsAny(AsciiLower(text), kAddressKeywords);
+    return scanText(text).address;
 }
 
-int InfoImageIndex(std::string text)
+int InfoImageIndex(std::string_view text)
 {
-    const bool email = IsEmailText(text);
-    const bool phone = IsPhoneText(text);
-    const bool address = IsAddressText(text);
-    const bool fax = IsFaxText(text);
-    if (IsWebText(text))
-        return ImgLink;
-    if (email && phone)
-        return ImgPhoneEmail;
-    if (email)
-        return ImgEmail;
-    if (fax)
-        return ImgFax;
-    if (address)
-        return ImgAddress;
-    if (phone)
-        return ImgPhone;
-    return ImgOther;
+    return infoImage(text, scanText(text));
 }
 
-int NameImageIndex(std::string text)
+int NameImageIndex(std::string_view text)
 {
-    text = AsciiLower(Trim(text));
-    if (containsAny(text, kTitleKeywords))
+    const TextTraits traits = scanText(text);
+    if (traits.title)
         return ImgTitle;
-    const int image = InfoImageIndex(std::move(text));
+    // A name is read lower-cased and trimmed; that only matters to an e-mail
+    // address, whose normal form comes from the text.
+    const int image = traits.atSign ? infoImage(AsciiLower(Trim(text)), traits) : infoImage(text, traits);
     return image == ImgOther ? ImgPerson : image;
 }
 

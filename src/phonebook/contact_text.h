@@ -38,7 +38,12 @@ bool IsEmailText(std::string& text);
 bool IsWebText(std::string_view text);
 bool IsAddressText(std::string_view text);
 
-int InfoImageIndex(std::string text);
-int NameImageIndex(std::string text);
+// The image of an information line, and of a first name (a title, else the
+// information rules, else a person), each from one pass over the text.
+int InfoImageIndex(std::string_view text);
+// InfoImageIndex() of a line being filed, whose e-mail address, if it is
+// one, is rewritten to its normal form as IsEmailText() does.
+int NormaliseInfoText(std::string& text);
+int NameImageIndex(std::string_view text);
 
 } // namespace telvox

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "phonebook.h"
 
+#include "child_index.h"
 #include "collation.h"
 #include "contact_line.h"
 #include "contact_text.h"
+#include "node_pool.h"
 #include "text.h"
 
 #include <algorithm>
@@ -21,52 +23,12 @@ constexpr int kGroupCount = 27;
 // ones (the letter groups, big families) get a hash index.
 constexpr size_t kIndexThreshold = 8;
 
-char asciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && asciiUpper(a[i]) != asciiUpper(b[i]))
-            return false;
-    }
-    return true;
-}
-
-// Hash and equality that fold only a-z, as the contact look-up does.
-struct AsciiCaseHash
-{
-    size_t operator()(std::string_view text) const
-    {
-        size_t hash = 14695981039346656037ull; // FNV-1a
-        for (char c : text) {
-            hash ^= static_cast<unsigned char>(asciiUpper(c));
-            hash *= 1099511628211ull;
-        }
-        return hash;
-    }
-};
-
-struct AsciiCaseEqual
-{
-    bool operator()(std::string_view a, std::string_view b) const { return equalIgnoringAsciiCase(a, b); }
-};
-
-// Children of one parent by their text, a-z folded; the keys are views of
-// the children's own texts, so any change of a text drops the index. A key
-// shared by several children maps to null: those are told apart by a scan,
-// which takes the last one in order.
-using ChildIndex = std::unordered_map<std::string_view, Node*, AsciiCaseHash, AsciiCaseEqual>;
-
 } // namespace
 
 struct PhoneBook::Impl
 {
-    std::unique_ptr<Node> root;
+    NodePool pool;
+    Node* root = nullptr;
     PhoneBookListener* listener = nullptr;
     int batchDepth = 0;
     std::vector<Node*> touched; // parents to sort when the batch ends
@@ -76,33 +38,39 @@ struct PhoneBook::Impl
 
     bool notifying() const { return listener != nullptr && batchDepth == 0; }
 
-    static std::unique_ptr<Node> makeNode(std::string text, int image, int level)
+    ~Impl()
     {
-        auto node = std::make_unique<Node>();
+        if (root != nullptr)
+            pool.destroy(root);
+    }
+
+    Node* makeNode(std::string text, int image, int level)
+    {
+        Node* node = pool.make();
         node->m_text = std::move(text);
-        node->m_image = image;
-        node->m_level = level;
+        node->m_image = static_cast<int16_t>(image);
+        node->m_level = static_cast<uint8_t>(level);
         return node;
     }
 
     // Puts child at row without telling anybody.
-    static Node* attachAt(Node* parent, std::unique_ptr<Node> child, int row)
+    static Node* attachAt(Node* parent, Node* child, int row)
     {
-        Node* raw = child.get();
+        Node* raw = child;
         raw->m_parent = parent;
         auto& children = parent->m_children;
-        children.insert(children.begin() + row, std::move(child));
+        children.insert(static_cast<size_t>(row), child);
         for (size_t i = static_cast<size_t>(row); i < children.size(); ++i)
             children[i]->m_row = static_cast<int>(i);
         return raw;
     }
 
-    Node* insertNotified(Node* parent, std::unique_ptr<Node> child, int row)
+    Node* insertNotified(Node* parent, Node* child, int row)
     {
         const bool notify = notifying();
         if (notify)
             listener->nodesAboutToBeInserted(parent, row, row);
-        Node* raw = attachAt(parent, std::move(child), row);
+        Node* raw = attachAt(parent, child, row);
         if (notify)
             listener->nodesInserted();
         return raw;
@@ -112,8 +80,8 @@ struct PhoneBook::Impl
     {
         const auto& children = parent->m_children;
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if (equalIgnoringAsciiCase((*it)->m_text, text))
-                return it->get();
+            if (EqualIgnoringAsciiCase((*it)->m_text, text))
+                return *it;
         }
         return nullptr;
     }
@@ -123,13 +91,9 @@ struct PhoneBook::Impl
         auto found = indexes.find(parent);
         if (found != indexes.end())
             return found->second;
-        ChildIndex& index = indexes[parent];
-        index.reserve(parent->m_children.size() * 2);
-        for (const auto& child : parent->m_children) {
-            auto [slot, inserted] = index.try_emplace(child->m_text, child.get());
-            if (!inserted)
-                slot->second = nullptr;
-        }
+        ChildIndex& index = indexes.try_emplace(parent, parent->m_children.size()).first->second;
+        for (Node* child : parent->m_children)
+            index.add(child);
         return index;
     }
 
@@ -137,15 +101,25 @@ struct PhoneBook::Impl
     // order when several do.
     Node* findChild(const Node* parent, std::string_view text)
     {
+        const auto& children = parent->m_children;
+        // A family's lines follow each other in a file: the child filed last
+        // is the likely one, and when it matches it is the last that does.
+        if (!children.empty() && EqualIgnoringAsciiCase(children.back()->m_text, text))
+            return children.back();
         // Only removals shrink a parent, and they drop its index: a small
         // parent never has one.
-        if (parent->m_children.size() < kIndexThreshold)
+        if (children.size() < kIndexThreshold)
             return scanLast(parent, text);
-        const ChildIndex& index = indexOf(parent);
-        auto found = index.find(text);
-        if (found == index.end())
+        Node* one = nullptr;
+        switch (indexOf(parent).find(text, one)) {
+        case ChildIndex::Match::None:
             return nullptr;
-        return found->second != nullptr ? found->second : scanLast(parent, text);
+        case ChildIndex::Match::One:
+            return one;
+        case ChildIndex::Match::Several:
+            break;
+        }
+        return scanLast(parent, text);
     }
 
     void noteNewChild(const Node* parent, Node* child)
@@ -153,11 +127,8 @@ struct PhoneBook::Impl
         if (parent->m_children.size() <= kIndexThreshold)
             return; // too small to have had an index before this child
         auto found = indexes.find(parent);
-        if (found == indexes.end())
-            return;
-        auto [slot, inserted] = found->second.try_emplace(child->m_text, child);
-        if (!inserted)
-            slot->second = nullptr;
+        if (found != indexes.end())
+            found->second.add(child);
     }
 
     void dropIndex(const Node* parent) { indexes.erase(parent); }
@@ -170,9 +141,9 @@ struct PhoneBook::Impl
             node->m_sortPending = false;
             touched.erase(std::remove(touched.begin(), touched.end(), node), touched.end());
         }
-        for (auto& child : node->m_children) {
+        for (Node* child : node->m_children) {
             if (child->m_level < LevelInfo)
-                forget(child.get());
+                forget(child);
         }
     }
 
@@ -200,8 +171,8 @@ struct PhoneBook::Impl
         const bool cached = cacheNames && parent->m_level == LevelSurname;
         std::vector<QCollatorSortKey> keys;
         keys.reserve(count);
-        for (const auto& child : children)
-            keys.push_back(keyOf(child.get(), cached));
+        for (const Node* child : children)
+            keys.push_back(keyOf(child, cached));
         bool inOrder = true;
         for (size_t i = 1; i < count && inOrder; ++i)
             inOrder = Collation::compareKeys(keys[i - 1], keys[i]) <= 0;
@@ -213,13 +184,11 @@ struct PhoneBook::Impl
                          [&keys](size_t a, size_t b) { return Collation::compareKeys(keys[a], keys[b]) < 0; });
         if (notify)
             listener->childrenAboutToBeSorted(parent);
-        std::vector<std::unique_ptr<Node>> sorted;
-        sorted.reserve(count);
+        const std::vector<ChildLink> before(children.begin(), children.end());
         for (size_t i = 0; i < count; ++i) {
-            sorted.push_back(std::move(children[order[i]]));
-            sorted.back()->m_row = static_cast<int>(i);
+            children[i] = before[order[i]];
+            children[i]->m_row = static_cast<int>(i);
         }
-        children.swap(sorted);
         if (notify)
             listener->childrenSorted(parent);
     }
@@ -251,19 +220,19 @@ struct PhoneBook::Impl
     }
 
     // Files a new surname or first name among the sorted children of parent.
-    Node* fileChild(Node* parent, std::unique_ptr<Node> child)
+    Node* fileChild(Node* parent, Node* child)
     {
         Node* raw = nullptr;
         const int count = static_cast<int>(parent->m_children.size());
         if (batchDepth > 0) {
-            raw = attachAt(parent, std::move(child), count);
+            raw = attachAt(parent, child, count);
             markForSort(parent);
         } else if (parent->m_unsorted) {
-            raw = insertNotified(parent, std::move(child), count);
+            raw = insertNotified(parent, child, count);
             sortChildren(parent, notifying());
         } else {
             const int row = sortedRow(parent, child->m_text);
-            raw = insertNotified(parent, std::move(child), row);
+            raw = insertNotified(parent, child, row);
         }
         noteNewChild(parent, raw);
         return raw;
@@ -300,29 +269,88 @@ struct PhoneBook::Impl
 
     // The information lines of one contact line, blank fields skipped and
     // e-mail addresses in their normal form.
-    static std::vector<std::unique_ptr<Node>> infoNodes(std::array<std::string, kContactFields>& fields)
+    std::vector<Node*> infoNodes(std::array<std::string, kContactFields>& fields)
     {
-        std::vector<std::unique_ptr<Node>> nodes;
+        std::vector<Node*> nodes;
         for (size_t i = 2; i < fields.size(); ++i) {
             std::string& text = fields[i];
             if (IsBlank(text))
                 continue;
-            // Without an "@" no text is an e-mail address: skip the work.
-            if (text.find('@') != std::string::npos)
-                IsEmailText(text);
-            const int image = InfoImageIndex(text);
+            const int image = NormaliseInfoText(text);
             nodes.push_back(makeNode(std::move(text), image, LevelInfo));
         }
         return nodes;
+    }
+
+    // The group a surname files under, from its first character: A-Z in
+    // either case, else "?". Only the file's own "?" marker is removed, so
+    // "Élodie" or "1Rossi" keep their first character. Null when the user
+    // has edited the group's label: it then takes no contacts.
+    Node* groupFor(std::string& surname) const
+    {
+        int position = 0;
+        char key = '?';
+        if (!surname.empty()) {
+            const char first = AsciiUpper(surname[0]);
+            if (first >= 'A' && first <= 'Z') {
+                position = first - 'A' + 1;
+                key = first;
+            } else if (first == '?') {
+                surname.erase(0, 1);
+            }
+        }
+        Node* group = root->child(position);
+        if (group->m_text.size() != 1 || group->m_text[0] != key)
+            return nullptr;
+        return group;
+    }
+
+    // A new first-name node holding the information lines.
+    Node* newContact(std::string firstName, const std::vector<Node*>& infos)
+    {
+        const int image = nameImage(firstName);
+        Node* contact = makeNode(std::move(firstName), image, LevelFirstName);
+        contact->m_children.reserve(infos.size());
+        for (size_t i = 0; i < infos.size(); ++i)
+            attachAt(contact, infos[i], static_cast<int>(i));
+        return contact;
+    }
+
+    // Information lines merged into an existing contact, after its own.
+    void appendInfoLines(Node* contact, const std::vector<Node*>& infos)
+    {
+        if (infos.empty())
+            return;
+        const int first = contact->childCount();
+        const int last = first + static_cast<int>(infos.size()) - 1;
+        const bool notify = notifying();
+        if (notify)
+            listener->nodesAboutToBeInserted(contact, first, last);
+        for (size_t i = 0; i < infos.size(); ++i)
+            attachAt(contact, infos[i], first + static_cast<int>(i));
+        if (notify)
+            listener->nodesInserted();
+    }
+
+    // Every contact filed sorts its group's surnames again; that only
+    // changes anything when a label edit left them out of order.
+    void resortIfOutOfOrder(Node* group)
+    {
+        if (!group->m_unsorted)
+            return;
+        if (batchDepth > 0)
+            markForSort(group);
+        else
+            sortChildren(group, notifying());
     }
 };
 
 PhoneBook::PhoneBook() : d(std::make_unique<Impl>())
 {
-    d->root = Impl::makeNode("Rubrica", ImgRoot, LevelRoot);
+    d->root = d->makeNode("Rubrica", ImgRoot, LevelRoot);
     for (int i = 0; i < kGroupCount; ++i) {
         std::string text = i == 0 ? std::string("?") : std::string(1, static_cast<char>('A' + i - 1));
-        Impl::attachAt(d->root.get(), Impl::makeNode(std::move(text), ImgGroup, LevelGroup), i);
+        Impl::attachAt(d->root, d->makeNode(std::move(text), ImgGroup, LevelGroup), i);
     }
 }
 
@@ -330,7 +358,7 @@ PhoneBook::~PhoneBook() = default;
 
 Node* PhoneBook::root() const
 {
-    return d->root.get();
+    return d->root;
 }
 
 Node* PhoneBook::group(int position) const
@@ -355,23 +383,8 @@ PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
     std::string& surname = fields[0];
     std::string& firstName = fields[1];
 
-    // The group comes from the first character. A surname that does not
-    // begin with A-Z goes to "?"; only the file's own "?" marker is removed,
-    // so "Élodie" or "1Rossi" keep their first character.
-    int position = 0;
-    char key = '?';
-    if (!surname.empty()) {
-        const char first = asciiUpper(surname[0]);
-        if (first >= 'A' && first <= 'Z') {
-            position = first - 'A' + 1;
-            key = first;
-        } else if (first == '?') {
-            surname.erase(0, 1);
-        }
-    }
-    Node* group = d->root->child(position);
-    // A group whose label the user has edited no longer takes contacts.
-    if (group->m_text.size() != 1 || group->m_text[0] != key)
+    Node* group = d->groupFor(surname);
+    if (group == nullptr)
         return result;
     result.filed = true;
 
@@ -380,52 +393,26 @@ PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
     if (IsBlank(firstName))
         firstName.assign(1, '?');
 
-    auto infos = Impl::infoNodes(fields);
+    auto infos = d->infoNodes(fields);
     result.infoLinesAdded = static_cast<int>(infos.size());
 
     Node* surnameNode = d->findChild(group, surname);
     if (surnameNode == nullptr) {
-        auto newSurname = Impl::makeNode(std::move(surname), ImgPerson, LevelSurname);
-        const int image = d->nameImage(firstName);
-        auto newFirst = Impl::makeNode(std::move(firstName), image, LevelFirstName);
-        for (size_t i = 0; i < infos.size(); ++i)
-            Impl::attachAt(newFirst.get(), std::move(infos[i]), static_cast<int>(i));
-        result.contact = Impl::attachAt(newSurname.get(), std::move(newFirst), 0);
-        d->fileChild(group, std::move(newSurname));
+        Node* newSurname = d->makeNode(std::move(surname), ImgPerson, LevelSurname);
+        result.contact = Impl::attachAt(newSurname, d->newContact(std::move(firstName), infos), 0);
+        d->fileChild(group, newSurname);
         return result;
     }
 
     Node* firstNode = d->findChild(surnameNode, firstName);
     if (firstNode == nullptr) {
-        const int image = d->nameImage(firstName);
-        auto newFirst = Impl::makeNode(std::move(firstName), image, LevelFirstName);
-        for (size_t i = 0; i < infos.size(); ++i)
-            Impl::attachAt(newFirst.get(), std::move(infos[i]), static_cast<int>(i));
-        result.contact = d->fileChild(surnameNode, std::move(newFirst));
+        result.contact = d->fileChild(surnameNode, d->newContact(std::move(firstName), infos));
     } else {
         result.merged = true;
         result.contact = firstNode;
-        if (!infos.empty()) {
-            const int first = firstNode->childCount();
-            const int last = first + static_cast<int>(infos.size()) - 1;
-            const bool notify = d->notifying();
-            if (notify)
-                d->listener->nodesAboutToBeInserted(firstNode, first, last);
-            for (size_t i = 0; i < infos.size(); ++i)
-                Impl::attachAt(firstNode, std::move(infos[i]), first + static_cast<int>(i));
-            if (notify)
-                d->listener->nodesInserted();
-        }
+        d->appendInfoLines(firstNode, infos);
     }
-
-    // Every contact filed sorts its group's surnames again; that only
-    // changes anything when a label edit left them out of order.
-    if (group->m_unsorted) {
-        if (d->batchDepth > 0)
-            d->markForSort(group);
-        else
-            d->sortChildren(group, d->notifying());
-    }
+    d->resortIfOutOfOrder(group);
     return result;
 }
 
@@ -445,6 +432,9 @@ void PhoneBook::endBatch()
     d->touched.clear();
     d->nameKeys.clear();
     d->nameImages.clear();
+    // The look-ups of a large batch are worth little afterwards against
+    // their memory; the next contact filed builds the one it needs.
+    d->indexes.clear();
     if (d->listener != nullptr)
         d->listener->batchEnded();
 }
@@ -471,7 +461,7 @@ void PhoneBook::setImage(Node* node, int image)
 {
     if (node == nullptr)
         return;
-    node->m_image = image;
+    node->m_image = static_cast<int16_t>(image);
     if (d->notifying())
         d->listener->nodeChanged(node);
 }
@@ -480,8 +470,8 @@ Node* PhoneBook::appendChild(Node* parent, std::string text, int image)
 {
     if (parent == nullptr)
         return nullptr;
-    auto child = Impl::makeNode(std::move(text), image, parent->m_level + 1);
-    Node* raw = d->insertNotified(parent, std::move(child), parent->childCount());
+    Node* child = d->makeNode(std::move(text), image, parent->m_level + 1);
+    Node* raw = d->insertNotified(parent, child, parent->childCount());
     d->noteNewChild(parent, raw);
     Impl::checkOrder(raw);
     return raw;
@@ -499,7 +489,8 @@ void PhoneBook::remove(Node* node)
     d->forget(node);
     d->dropIndex(parent);
     auto& children = parent->m_children;
-    children.erase(children.begin() + row);
+    children.erase(static_cast<size_t>(row));
+    d->pool.release(node);
     for (size_t i = static_cast<size_t>(row); i < children.size(); ++i)
         children[i]->m_row = static_cast<int>(i);
     if (notify)

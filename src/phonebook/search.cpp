@@ -2,26 +2,9 @@
 #include "search.h"
 
 #include "node.h"
-
-#include <algorithm>
+#include "text.h"
 
 namespace telvox {
-
-namespace {
-
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool containsIgnoringAsciiCase(std::string_view haystack, std::string_view needle)
-{
-    const auto found = std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
-                                   [](char a, char b) { return asciiLower(a) == asciiLower(b); });
-    return found != haystack.end();
-}
-
-} // namespace
 
 Node* NextInPreOrder(const Node* node)
 {
@@ -37,13 +20,45 @@ Node* NextInPreOrder(const Node* node)
     return nullptr;
 }
 
+namespace {
+
+// The first node below node (not node itself), in pre-order, whose text
+// contains needle; each parent's children are read in one run.
+Node* findBelow(const Node* node, const CaseBlindNeedle& needle)
+{
+    for (Node* child : node->children()) {
+        if (needle.foundIn(child->text()))
+            return child;
+        if (child->childCount() > 0) {
+            if (Node* found = findBelow(child, needle))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Node* FindText(Node* start, std::string_view needle, bool includeStart)
 {
     if (start == nullptr || needle.empty())
         return nullptr;
-    for (Node* node = includeStart ? start : NextInPreOrder(start); node != nullptr; node = NextInPreOrder(node)) {
-        if (containsIgnoringAsciiCase(node->text(), needle))
-            return node;
+    const CaseBlindNeedle finder(needle);
+    if (includeStart && finder.foundIn(start->text()))
+        return start;
+    if (Node* found = findBelow(start, finder))
+        return found;
+    // Then what follows start's subtree: the later siblings of start and of
+    // each of its ancestors, with their subtrees.
+    for (const Node* current = start; current->parent() != nullptr; current = current->parent()) {
+        const Node* parent = current->parent();
+        for (int row = current->row() + 1; row < parent->childCount(); ++row) {
+            Node* sibling = parent->child(row);
+            if (finder.foundIn(sibling->text()))
+                return sibling;
+            if (Node* found = findBelow(sibling, finder))
+                return found;
+        }
     }
     return nullptr;
 }

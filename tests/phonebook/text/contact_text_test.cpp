@@ -114,6 +114,20 @@ TEST(IsEmailText, DisplayName)
     });
 }
 
+// The display name is cut out of the text as typed, without copies: empty
+// or blank names, and quotes that leave no address.
+TEST(IsEmailText, DisplayNameEdges)
+{
+    checkEmail({
+        {"empty name", "\"\"a@b.it", true, "\"\" a@b.it"},
+        {"blank name", "\"  \" A@B.it", true, "\"\" a@b.it"},
+        {"nothing after the name", "\"Mario\"  ", false, ""},
+        {"address quoted too", "\"Mario\" \"a@b.it\"", false, ""},
+        {"quote inside the name", "\"Ma\"rio\" a@b.it", false, ""},
+        {"name, label and capitals", "\"Mario\" E-Mail : A@B.it", true, "\"Mario\" a@b.it"},
+    });
+}
+
 // A label is removed where it stands apart from the address; letters of a
 // label inside the address stay, so the stored address never changes.
 TEST(IsEmailText, LabelVersusAddress)
@@ -190,6 +204,50 @@ TEST(NameImageIndex, TitleThenInformation)
         {"utf-8 person", "Élodie", ImgPerson},
         {"holds an address keyword", "Silvia", ImgAddress},
         {"holds a digit", "Mario 2", ImgPhone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NameImageIndex(c.input), c.want);
+    }
+}
+
+// The rules read the text in one pass: keywords cut short by the end of the
+// text, written in mixed case, after non-ASCII bytes or next to an at sign
+// that makes no e-mail address.
+TEST(InfoImageIndex, KeywordsAtTheEdges)
+{
+    const std::vector<ImageCase> cases = {
+        {"fax marker last", "Tel 06 FAX", ImgFax},
+        {"fax marker cut short", "06 fa", ImgPhone},
+        {"street keyword cut short", "06 vi", ImgPhone},
+        {"street keyword in mixed case", "viA Roma", ImgAddress},
+        {"province never closed", "Roma (Rm", ImgOther},
+        {"province in mixed case", "Roma (rM)", ImgAddress},
+        {"link marker in mixed case", "HtTpS://x", ImgLink},
+        {"keyword after utf-8", "caffè via", ImgAddress},
+        {"at sign of no address", "Via Roma 1 (@casa)", ImgAddress},
+        {"blanks around an at sign", "Casa @ via Roma 1", ImgPhoneEmail},
+        {"address keyword inside an e-mail address", "a@b.it via", ImgEmail},
+        {"link word without its marker", "http a@b.it", ImgEmail},
+        {"digit in an e-mail address after its label", "mailto:a1@b.it", ImgPhoneEmail},
+        {"link marker in the display name", "\"http://x\" a@b.it", ImgLink},
+        {"four commas and a fax marker", "1,2,3,4,5 fax", ImgFax},
+        {"five commas and a fax marker", "1,,,,,2 fax", ImgOther},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(InfoImageIndex(c.input), c.want);
+    }
+}
+
+TEST(NameImageIndex, TitlesAtTheEdgesAndAddresses)
+{
+    const std::vector<ImageCase> cases = {
+        {"title without its full stop", "Ing", ImgPerson},
+        {"title last", "Mario Dr.", ImgTitle},
+        {"longer title word", "Dottore Mario", ImgTitle},
+        {"e-mail address, blanks and capitals", "  Mario@X.it ", ImgEmail},
+        {"e-mail address with a digit", "Mario1@x.it", ImgPhoneEmail},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
