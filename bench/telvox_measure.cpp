@@ -12,14 +12,11 @@
 //   telvox_measure startup CMD...   starts CMD on $DISPLAY and waits until it maps its first window
 #include "MainUnit.h"
 #include "RubricaUnit.h"
-#include "link_opener.h"
 #include "phonebook.h"
 #include "phonebook_file.h"
 #include "phonebook_generator.h"
-#include "prompter.h"
 #include "search.h"
-#include "serial_port.h"
-#include "telephony.h"
+#include "silent_platform.h"
 
 #include <QApplication>
 #include <QToolButton>
@@ -118,19 +115,6 @@ int search(const fs::path& dir, const std::string& needle)
     std::fflush(stdout);
     std::_Exit(found == nullptr ? 0 : 1);
 }
-
-// Nobody answers prompts in a measurement: none is expected.
-class SilentPlatform : public Prompter, public SerialPorts, public Telephony, public LinkOpener
-{
-public:
-    Answer message(MessageKind, const QString&, MessageButtons) override { return Answer::Ok; }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const OpenFileRequest&) override { return {}; }
-    void beep() override {}
-    std::unique_ptr<SerialConnection> open(int) override { return nullptr; }
-    int requestMakeCall(const QString&) override { return -2; }
-    void open(const QString&) override {}
-};
 
 long peakResidentKb()
 {

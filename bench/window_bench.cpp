@@ -3,11 +3,8 @@
 // click on the dial pad's book button until the loaded tree has been painted.
 #include "MainUnit.h"
 #include "RubricaUnit.h"
-#include "link_opener.h"
 #include "phonebook_generator.h"
-#include "prompter.h"
-#include "serial_port.h"
-#include "telephony.h"
+#include "silent_platform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,20 +17,6 @@
 
 namespace telvox::bench {
 namespace {
-
-// Nobody answers prompts in a benchmark: none is expected.
-class SilentPlatform : public Prompter, public SerialPorts, public Telephony, public LinkOpener
-{
-public:
-    Answer message(MessageKind, const QString&, MessageButtons) override { return Answer::Ok; }
-    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const OpenFileRequest&) override { return {}; }
-    std::optional<SaveFileAnswer> saveFile(const SaveFileRequest&) override { return {}; }
-    void beep() override {}
-    std::unique_ptr<SerialConnection> open(int) override { return nullptr; }
-    int requestMakeCall(const QString&) override { return -2; }
-    void open(const QString&) override {}
-};
 
 void BM_OpenPhoneBookWindow(benchmark::State& state)
 {
