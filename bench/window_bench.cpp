@@ -4,6 +4,7 @@
 #include "MainUnit.h"
 #include "RubricaUnit.h"
 #include "link_opener.h"
+#include "phonebook_document.h"
 #include "phonebook_generator.h"
 #include "prompter.h"
 #include "serial_port.h"
@@ -50,10 +51,11 @@ void BM_OpenPhoneBookWindow(benchmark::State& state)
     const Services services{platform, platform, platform, platform};
     for (auto _ : state) {
         state.PauseTiming();
+        auto document = std::make_unique<PhoneBookDocument>(dir.path().toStdString());
         auto formMain = std::make_unique<TFormMain>(services);
-        auto formRubrica = std::make_unique<TFormRubrica>(services, dir.path());
+        auto formRubrica = std::make_unique<TFormRubrica>(services, *document);
         formMain->setWindows(nullptr, formRubrica.get());
-        formRubrica->setWindows(formMain.get(), nullptr);
+        formMain->setPhoneBookDocument(document.get());
         formMain->show();
         QCoreApplication::processEvents();
         auto* bookButton = formMain->findChild<QToolButton*>("Rubrica");
@@ -64,10 +66,11 @@ void BM_OpenPhoneBookWindow(benchmark::State& state)
         formRubrica->tree()->viewport()->repaint();
 
         state.PauseTiming();
-        if (formRubrica->phoneBook().contactCount() == 0)
+        if (document->book().contactCount() == 0)
             state.SkipWithError("the phone book was not loaded");
         formRubrica.reset();
         formMain.reset();
+        document.reset();
         state.ResumeTiming();
     }
 }
