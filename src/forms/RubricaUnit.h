@@ -31,7 +31,6 @@ public:
     TFormRubrica(Services services, PhoneBookDocument& document, QWidget* parent = nullptr);
     ~TFormRubrica() override;
 
-    PhoneBookDocument& document() const { return m_document; }
     QTreeView* tree() const;
     PhoneBookModel& model() const { return *m_model; }
 
