@@ -13,6 +13,7 @@
 #include "MainUnit.h"
 #include "RubricaUnit.h"
 #include "phonebook.h"
+#include "phonebook_document.h"
 #include "phonebook_file.h"
 #include "phonebook_generator.h"
 #include "search.h"
@@ -133,10 +134,11 @@ int openWindow(int argc, char** argv, const fs::path& dir, bool memory)
     QApplication::setQuitOnLastWindowClosed(false);
     SilentPlatform platform;
     const Services services{platform, platform, platform, platform};
+    PhoneBookDocument document(dir);
     TFormMain formMain(services);
-    TFormRubrica formRubrica(services, QString::fromStdString(dir.string()));
+    TFormRubrica formRubrica(services, document);
     formMain.setWindows(nullptr, &formRubrica);
-    formRubrica.setWindows(&formMain, nullptr);
+    formMain.setPhoneBookDocument(&document);
     formMain.show();
     QCoreApplication::processEvents();
     auto* bookButton = formMain.findChild<QToolButton*>("Rubrica");
@@ -147,7 +149,7 @@ int openWindow(int argc, char** argv, const fs::path& dir, bool memory)
     formRubrica.tree()->viewport()->repaint();
     const double ms = msSince(start);
 
-    if (formRubrica.phoneBook().contactCount() == 0) {
+    if (document.book().contactCount() == 0) {
         std::cerr << "the phone book was not loaded\n";
         return 1;
     }

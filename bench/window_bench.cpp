@@ -3,6 +3,7 @@
 // click on the dial pad's book button until the loaded tree has been painted.
 #include "MainUnit.h"
 #include "RubricaUnit.h"
+#include "phonebook_document.h"
 #include "phonebook_generator.h"
 #include "silent_platform.h"
 
@@ -33,10 +34,11 @@ void BM_OpenPhoneBookWindow(benchmark::State& state)
     const Services services{platform, platform, platform, platform};
     for (auto _ : state) {
         state.PauseTiming();
+        auto document = std::make_unique<PhoneBookDocument>(dir.path().toStdString());
         auto formMain = std::make_unique<TFormMain>(services);
-        auto formRubrica = std::make_unique<TFormRubrica>(services, dir.path());
+        auto formRubrica = std::make_unique<TFormRubrica>(services, *document);
         formMain->setWindows(nullptr, formRubrica.get());
-        formRubrica->setWindows(formMain.get(), nullptr);
+        formMain->setPhoneBookDocument(document.get());
         formMain->show();
         QCoreApplication::processEvents();
         auto* bookButton = formMain->findChild<QToolButton*>("Rubrica");
@@ -47,10 +49,11 @@ void BM_OpenPhoneBookWindow(benchmark::State& state)
         formRubrica->tree()->viewport()->repaint();
 
         state.PauseTiming();
-        if (formRubrica->phoneBook().contactCount() == 0)
+        if (document->book().contactCount() == 0)
             state.SkipWithError("the phone book was not loaded");
         formRubrica.reset();
         formMain.reset();
+        document.reset();
         state.ResumeTiming();
     }
 }

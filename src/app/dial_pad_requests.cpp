@@ -5,7 +5,6 @@
 #include "prompter.h"
 
 #include <QEvent>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -50,8 +49,7 @@ void DialPadRequests::dial(const QString& number)
         m_waiting = number;
         return;
     }
-    m_dialPad.numberField()->setText(number);
-    m_dialPad.callButton()->click();
+    m_dialPad.callNumber(number);
 }
 
 bool DialPadRequests::eventFilter(QObject* watched, QEvent* event)

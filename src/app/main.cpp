@@ -5,11 +5,13 @@
 #include "MainUnit.h"
 #include "RubricaUnit.h"
 #include "SetupUnit.h"
+#include "connect_windows.h"
 #include "dial_pad_requests.h"
 #include "display_check.h"
 #include "ini_settings_store.h"
 #include "instance_server.h"
 #include "paths.h"
+#include "phonebook_document.h"
 #include "posix_serial_ports.h"
 #include "qt_prompter.h"
 #include "qt_start_guard.h"
@@ -62,15 +64,16 @@ int main(int argc, char** argv)
     app->setPrompter(&prompter);
     const telvox::Services services{prompter, serialPorts, telephony, links};
 
+    // The phone book the windows share; loaded when its window is first shown.
+    telvox::PhoneBookDocument phoneBook(telvox::PhoneBookDirectory().toStdString());
+
     // The dial pad is the main window; closing it ends the program, whatever
     // else is open.
     telvox::TFormMain formMain(services);
     telvox::TFormSetup formSetup(services, settings);
-    telvox::TFormRubrica formRubrica(services, telvox::PhoneBookDirectory());
+    telvox::TFormRubrica formRubrica(services, phoneBook);
     telvox::TFormInserisci formInserisci(services);
-    formMain.setWindows(&formSetup, &formRubrica);
-    formRubrica.setWindows(&formMain, &formInserisci);
-    formInserisci.setPhoneBookWindow(&formRubrica);
+    telvox::ConnectWindows(formMain, &formSetup, formRubrica, formInserisci, phoneBook);
     for (QWidget* w : {static_cast<QWidget*>(&formSetup), static_cast<QWidget*>(&formRubrica),
                        static_cast<QWidget*>(&formInserisci)})
         w->setAttribute(Qt::WA_QuitOnClose, false);

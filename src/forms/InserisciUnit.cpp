@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "InserisciUnit.h"
 
-#include "RubricaUnit.h"
 #include "contact_line.h"
 #include "form_layout.h"
 #include "prompter.h"
@@ -143,16 +142,14 @@ void TFormInserisci::BTN_InserisciClick()
         Nome->setFocus();
         return;
     }
-    if (!m_formRubrica)
-        return;
     // The memo lines reach the tree as typed: each ";" divides a line, as a
     // load of the file would, and no quote marks are added.
     const std::string names = surname + ";" + firstName + ";";
     const int nameFields = fieldCount(surname) + fieldCount(firstName);
+    std::vector<std::string> lines;
     for (const auto& run : lineRuns(MemoInfoLines(memoItems(*AltreInfo)), nameFields))
-        m_formRubrica->AddContactLine(names + JoinContactFields(run));
-    // Set whatever the phone book did with the line.
-    m_formRubrica->Modified = true;
+        lines.push_back(names + JoinContactFields(run));
+    Q_EMIT contactEntered(lines);
 }
 
 void TFormInserisci::BTN_NuovoClick()

@@ -5,6 +5,9 @@
 
 #include "centred_dialog.h"
 
+#include <string>
+#include <vector>
+
 class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
@@ -13,9 +16,8 @@ class QShowEvent;
 
 namespace telvox {
 
-class TFormRubrica;
-
-// "Inserisci nuovo contatto": types one contact at a time into the phone book.
+// "Inserisci nuovo contatto": types one contact at a time. Each "Inserisci"
+// hands the contact on as the contact lines to file in the phone book.
 class TFormInserisci : public CentredDialog
 {
     Q_OBJECT
@@ -23,18 +25,20 @@ class TFormInserisci : public CentredDialog
 public:
     explicit TFormInserisci(Services services, QWidget* parent = nullptr);
 
-    void setPhoneBookWindow(TFormRubrica* formRubrica) { m_formRubrica = formRubrica; }
-
     void BTN_InserisciClick();
     void BTN_NuovoClick();
     void BTN_EsciClick();
+
+Q_SIGNALS:
+    // A contact typed in: its surname, first name and information as the
+    // contact lines that file it, in order.
+    void contactEntered(const std::vector<std::string>& lines);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Services m_services;
-    TFormRubrica* m_formRubrica = nullptr;
     QLineEdit* Cognome = nullptr;
     QLineEdit* Nome = nullptr;
     QPlainTextEdit* AltreInfo = nullptr;

@@ -8,6 +8,7 @@
 #include "error_display.h"
 #include "form_layout.h"
 #include "images.h"
+#include "phonebook_document.h"
 #include "phonebook_file.h"
 #include "prompter.h"
 
@@ -24,8 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
-
-#include <filesystem>
 
 namespace telvox {
 
@@ -201,6 +200,12 @@ void TFormMain::BCClick()
 void TFormMain::ATClick()
 {
     close();
+}
+
+void TFormMain::callNumber(const QString& number)
+{
+    FLD_Numero->setText(number);
+    BTN_Chiama->click();
 }
 
 void TFormMain::InfoClick()
@@ -385,9 +390,14 @@ void TFormMain::FormConstrainedResize()
     dockPhoneBook();
 }
 
+bool TFormMain::phoneBookLoaded() const
+{
+    return m_phoneBook && m_phoneBook->loaded();
+}
+
 void TFormMain::dockPhoneBook()
 {
-    if (!m_formRubrica || m_formRubrica->FirstActivation)
+    if (!m_formRubrica || !phoneBookLoaded())
         return;
     // Outer edge to outer edge: the phone book's frame starts where the dial
     // pad's frame ends. The frame the phone book gets around its client area
@@ -411,15 +421,15 @@ void TFormMain::placeAgainWhenFramed()
     if (m_placing)
         return;
     const bool padFrameChanged = frameMargins(this) != m_padFrame;
-    const bool bookFrameChanged = m_formRubrica && !m_formRubrica->FirstActivation && m_formRubrica->isVisible() &&
-                                  frameMargins(m_formRubrica) != m_bookFrame;
+    const bool bookFrameChanged =
+        m_formRubrica && phoneBookLoaded() && m_formRubrica->isVisible() && frameMargins(m_formRubrica) != m_bookFrame;
     if (padFrameChanged || bookFrameChanged)
         FormConstrainedResize();
 }
 
 void TFormMain::dockAgainWhenMisplaced()
 {
-    if (m_placing || !m_formRubrica || m_formRubrica->FirstActivation || !m_formRubrica->isVisible())
+    if (m_placing || !m_formRubrica || !phoneBookLoaded() || !m_formRubrica->isVisible())
         return;
     if (outerGeometry(m_formRubrica) == m_bookTarget) {
         m_bookRedocks = 0; // docked: from now on the user may move it freely
@@ -478,19 +488,18 @@ int TFormMain::SavePhoneBook()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    return telvox::SavePhoneBook(m_formRubrica->phoneBook(),
-                                 std::filesystem::path(m_formRubrica->directory().toStdString()));
+    return m_phoneBook->save();
 }
 
 bool TFormMain::FormClose()
 {
-    if (!m_formRubrica || !m_formRubrica->Modified)
+    if (!m_phoneBook || !m_phoneBook->modified())
         return true;
     int saved = 0;
     try {
         // A book that could not be read is replaced only when the user says
         // so; it is kept as a backup either way.
-        if (!m_formRubrica->bookUnreadable() || confirmReplacingUnreadableBook())
+        if (!m_phoneBook->unreadable() || confirmReplacingUnreadableBook())
             saved = SavePhoneBook();
     } catch (const std::exception& error) {
         // A save that failed half way left rubrica.csv whole: the user is
@@ -507,7 +516,8 @@ bool TFormMain::FormClose()
 
 bool TFormMain::confirmReplacingUnreadableBook()
 {
-    const QString file = QDir(m_formRubrica->directory()).filePath(QString::fromUtf8(kPhoneBookFileName));
+    const QString directory = QString::fromStdString(m_phoneBook->directory().string());
+    const QString file = QDir(directory).filePath(QString::fromUtf8(kPhoneBookFileName));
     const QString question =
         QString::fromUtf8("La rubrica non era leggibile all'apertura:\n%1\nVuoi sostituirla con la "
                           "rubrica attuale? Il file attuale resterà come copia di riserva.")

@@ -21,6 +21,7 @@ class TDialer;
 struct CallSettings;
 class TFormSetup;
 class TFormRubrica;
+class PhoneBookDocument;
 
 // The dial pad: number field, key pad, call button, and the buttons that open
 // the phone book, the settings and the about box. Closing it ends Telvox.
@@ -34,6 +35,8 @@ public:
 
     // Wired at start-up, once all windows exist.
     void setWindows(TFormSetup* formSetup, TFormRubrica* formRubrica);
+    // The phone book that is docked below, and saved when the dial pad closes.
+    void setPhoneBookDocument(PhoneBookDocument* phoneBook) { m_phoneBook = phoneBook; }
 
     QLineEdit* numberField() const { return FLD_Numero; }
     QPushButton* callButton() const { return BTN_Chiama; }
@@ -48,6 +51,11 @@ public:
     void RubricaClick();
     void SetupClick();
     void InfoClick();
+
+    // Dials a number asked for elsewhere: it goes into the number field and
+    // Chiama is clicked, as if the user had pressed it. While a call in
+    // progress keeps Chiama disabled, the number only lands in the field.
+    void callNumber(const QString& number);
 
     // Placement: pins the dial pad to the top right corner of the screen and
     // docks the phone book below it once it has been opened.
@@ -70,6 +78,7 @@ private:
     bool FormKeyDown(int key);
     bool FormKeyPress(const QString& text);
     bool handleWindowKey(QKeyEvent* event, QWidget* focused);
+    bool phoneBookLoaded() const;
     void dockPhoneBook();
     void placeAgainWhenFramed();
     void dockAgainWhenMisplaced();
@@ -80,6 +89,7 @@ private:
     Services m_services;
     TFormSetup* m_formSetup = nullptr;
     TFormRubrica* m_formRubrica = nullptr;
+    PhoneBookDocument* m_phoneBook = nullptr;
     TDialer* Dialer1 = nullptr;
     bool m_shownOnce = false;
     bool m_placing = false;

@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "RubricaUnit.h"
 
-#include "InserisciUnit.h"
-#include "MainUnit.h"
-#include "contact_export.h"
-#include "contact_import.h"
 #include "contact_text.h"
 #include "form_layout.h"
 #include "images.h"
 #include "link_opener.h"
-#include "phonebook_file.h"
+#include "phonebook_document.h"
 #include "phonebook_model.h"
 #include "prompter.h"
 #include "rubrica_tree.h"
@@ -22,10 +18,8 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -108,8 +102,8 @@ QString toQString(const std::string& text)
 
 } // namespace
 
-TFormRubrica::TFormRubrica(Services services, QString directory, QWidget* parent)
-    : QMainWindow(parent), m_services(services), m_directory(std::move(directory))
+TFormRubrica::TFormRubrica(Services services, PhoneBookDocument& document, QWidget* parent)
+    : QMainWindow(parent), m_services(services), m_document(document)
 {
     setObjectName("FormRubrica");
     setWindowTitle("Rubrica");
@@ -127,7 +121,7 @@ TFormRubrica::TFormRubrica(Services services, QString directory, QWidget* parent
     buildToolBar(panel);
     layout->addWidget(panel);
 
-    m_model = std::make_unique<PhoneBookModel>(m_book);
+    m_model = std::make_unique<PhoneBookModel>(m_document.book());
     m_model->setEditHandler([this](Node* node, const std::string& text) { AlberoEdited(node, text); });
     Albero = new RubricaTree(central);
     Albero->setObjectName("Albero");
@@ -220,12 +214,6 @@ void TFormRubrica::buildMenus()
     addItems(PopupMenu1, kPopupItems);
 }
 
-void TFormRubrica::setWindows(TFormMain* formMain, TFormInserisci* formInserisci)
-{
-    m_formMain = formMain;
-    m_formInserisci = formInserisci;
-}
-
 QTreeView* TFormRubrica::tree() const
 {
     return Albero;
@@ -233,10 +221,19 @@ QTreeView* TFormRubrica::tree() const
 
 void TFormRubrica::FormCreate()
 {
-    // The book starts as the root and its 27 letter groups.
-    FirstActivation = true;
-    Modified = false;
-    LastSearch.clear();
+    // Until the first activation loads the file, the book is the root and its
+    // 27 letter groups.
+    m_lastSearch.clear();
+}
+
+bool TFormRubrica::FirstActivation() const
+{
+    return !m_document.loaded();
+}
+
+bool TFormRubrica::Modified() const
+{
+    return m_document.modified();
 }
 
 bool TFormRubrica::event(QEvent* e)
@@ -266,22 +263,14 @@ void TFormRubrica::showEvent(QShowEvent* e)
 void TFormRubrica::FormActivate()
 {
     Albero->setFocus();
-    if (!FirstActivation)
+    if (m_document.loaded())
         return;
     LoadResult load;
     {
         Albero->setUpdatesEnabled(false);
-        m_book.beginBatch();
-        const auto resume = qScopeGuard([this] {
-            m_book.endBatch();
-            Albero->setUpdatesEnabled(true);
-            FirstActivation = false;
-        });
-        load = LoadPhoneBook(m_book, std::filesystem::path(m_directory.toStdString()));
-        if (load.modified)
-            Modified = true;
+        const auto resume = qScopeGuard([this] { Albero->setUpdatesEnabled(true); });
+        load = m_document.load();
     }
-    m_bookUnreadable = load.unreadable;
     // Told once: the load is over before the box opens, so an activation
     // while it is open does nothing.
     if (!load.message.empty()) {
@@ -289,12 +278,6 @@ void TFormRubrica::FormActivate()
         m_services.prompter.message(failed ? MessageKind::Error : MessageKind::Warning,
                                     QString::fromStdString(load.message));
     }
-}
-
-void TFormRubrica::AddContactLine(const std::string& line)
-{
-    if (m_book.addContactLine(line))
-        Modified = true;
 }
 
 Node* TFormRubrica::selectedNode() const
@@ -330,18 +313,18 @@ void TFormRubrica::BTN_CancellaClick()
         return;
     }
     Albero->setUpdatesEnabled(false);
-    m_book.remove(node);
+    m_document.book().remove(node);
     Albero->setUpdatesEnabled(true);
-    Modified = true;
+    m_document.setModified();
 }
 
 void TFormRubrica::AlberoEdited(Node* node, const std::string& text)
 {
     // Whatever its level, an edited node takes the image of an information
     // line with that text, even when the text stays the same.
-    m_book.setImage(node, InfoImageIndex(text));
+    m_document.book().setImage(node, InfoImageIndex(text));
     if (text != node->text())
-        Modified = true;
+        m_document.setModified();
 }
 
 void TFormRubrica::AggiungiInfo()
@@ -365,14 +348,13 @@ void TFormRubrica::AggiungiInfo()
     if (text.empty())
         return;
     const int image = InfoImageIndex(text);
-    m_book.appendChild(target, std::move(text), image);
-    Modified = true;
+    m_document.book().appendChild(target, std::move(text), image);
+    m_document.setModified();
 }
 
 void TFormRubrica::BTN_AggiungiClick()
 {
-    if (m_formInserisci)
-        m_formInserisci->exec();
+    Q_EMIT newContactRequested();
 }
 
 void TFormRubrica::SU1Click()
@@ -396,10 +378,10 @@ void TFormRubrica::moveInfoLine(int step)
         return;
     Node* neighbour = node->parent()->child(row);
     Albero->setUpdatesEnabled(false);
-    m_book.swapTextAndImage(node, neighbour);
+    m_document.book().swapTextAndImage(node, neighbour);
     selectNode(neighbour);
     Albero->setUpdatesEnabled(true);
-    Modified = true;
+    m_document.setModified();
 }
 
 void TFormRubrica::PUP_ComprimiClick()
@@ -432,12 +414,11 @@ void TFormRubrica::Esci1Click()
 void TFormRubrica::AlberoDblClick()
 {
     const Node* node = selectedNode();
-    if (!node || !m_formMain)
+    if (!node)
         return;
     const std::string number = CleanDirectNumber(node->text());
     if (!number.empty()) {
-        m_formMain->numberField()->setText(toQString(number));
-        m_formMain->callButton()->click();
+        Q_EMIT callRequested(toQString(number));
         return;
     }
     std::string copy = node->text();
@@ -467,24 +448,24 @@ void TFormRubrica::BTN_EmailClick()
 void TFormRubrica::BTN_CercaClick()
 {
     const std::optional<QString> typed =
-        m_services.prompter.inputBox("Ricerca", "Stringa o numero da cercare", toQString(LastSearch));
+        m_services.prompter.inputBox("Ricerca", "Stringa o numero da cercare", toQString(m_lastSearch));
     if (!typed)
         return;
-    LastSearch = typed->toStdString();
+    m_lastSearch = typed->toStdString();
     searchFrom(selectedNode(), true);
 }
 
 void TFormRubrica::BTN_CercaAncoraClick()
 {
     Node* node = selectedNode();
-    if (IsBlank(LastSearch) || !node)
+    if (IsBlank(m_lastSearch) || !node)
         return;
     searchFrom(node, false);
 }
 
 void TFormRubrica::searchFrom(Node* start, bool includeStart)
 {
-    Node* found = start ? FindText(start, LastSearch, includeStart) : nullptr;
+    Node* found = start ? FindText(start, m_lastSearch, includeStart) : nullptr;
     if (!found) {
         m_services.prompter.message(MessageKind::Plain, kSearchEnd);
         return;
@@ -516,12 +497,10 @@ void TFormRubrica::ImportaRubrica1Click()
         Albero->setUpdatesEnabled(true);
         QGuiApplication::restoreOverrideCursor();
     });
-    // Whatever the file held, the import was asked for: the book is saved.
-    Modified = true;
     // The import only adds nodes, so the selected one is still there after
     // the view has been reset.
     const Node* selected = selectedNode();
-    ImportContacts(m_book, std::filesystem::path(file->toStdString()));
+    m_document.importContacts(std::filesystem::path(file->toStdString()));
     if (selected)
         selectNode(selected);
 }
@@ -554,8 +533,7 @@ void TFormRubrica::EsportaRubrica1Click()
     QString failure;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        written = ExportContacts(m_book, std::filesystem::path(file.toStdString()), format,
-                                 std::filesystem::path(m_directory.toStdString()));
+        written = m_document.exportContacts(std::filesystem::path(file.toStdString()), format);
     } catch (const std::exception& error) {
         failure = QString::fromLocal8Bit(error.what());
     }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "phonebook.h"
 #include "services.h"
 
 #include <QMainWindow>
@@ -9,35 +8,29 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 class QMenu;
 class QTreeView;
 
 namespace telvox {
 
-class TFormMain;
-class TFormInserisci;
+class Node;
+class PhoneBookDocument;
 class PhoneBookModel;
 class RubricaTree;
 
-// The phone book window: the contact tree, its file, and its commands.
+// The phone book window: shows the shared phone book as a tree and runs its
+// commands on it. What it cannot do itself (dial a number, take a new
+// contact) it asks for with a signal.
 class TFormRubrica : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    // directory: where rubrica.csv and its backups live.
-    TFormRubrica(Services services, QString directory, QWidget* parent = nullptr);
+    TFormRubrica(Services services, PhoneBookDocument& document, QWidget* parent = nullptr);
     ~TFormRubrica() override;
 
-    // Wired at start-up, once all windows exist.
-    void setWindows(TFormMain* formMain, TFormInserisci* formInserisci);
-
-    // Files one contact line; sets Modified when it merged into a contact.
-    void AddContactLine(const std::string& line);
-
-    PhoneBook& phoneBook() { return m_book; }
-    const QString& directory() const { return m_directory; }
     QTreeView* tree() const;
     PhoneBookModel& model() const { return *m_model; }
 
@@ -45,16 +38,16 @@ public:
     Node* selectedNode() const;
     void selectNode(const Node* node);
 
-    bool FirstActivation = true; // the file has not been loaded yet
-    bool Modified = false;       // the tree differs from the file
-    std::string LastSearch;      // the last search string
+    // The file has not been loaded yet; the tree differs from the file.
+    bool FirstActivation() const;
+    bool Modified() const;
+
+    // The last search string, kept for the next search.
+    const std::string& LastSearch() const { return m_lastSearch; }
+    void setLastSearch(std::string text) { m_lastSearch = std::move(text); }
 
     // Activation: the first one loads the phone book file.
     void FormActivate();
-
-    // rubrica.csv was there at the load but could not be read: it must not
-    // be replaced without asking.
-    bool bookUnreadable() const { return m_bookUnreadable; }
 
     // Editing commands.
     void BTN_CancellaClick();
@@ -79,6 +72,12 @@ public:
     void ImportaRubrica1Click();
     void EsportaRubrica1Click();
 
+Q_SIGNALS:
+    // The call command found a number to dial.
+    void callRequested(const QString& number);
+    // A new contact is to be typed in.
+    void newContactRequested();
+
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -91,17 +90,14 @@ private:
     void searchFrom(Node* start, bool includeStart);
 
     Services m_services;
-    QString m_directory;
-    PhoneBook m_book;
+    PhoneBookDocument& m_document;
     std::unique_ptr<PhoneBookModel> m_model;
     RubricaTree* Albero = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    TFormMain* m_formMain = nullptr;
-    TFormInserisci* m_formInserisci = nullptr;
     QString m_lastImportFile; // offered again by the next import
     QString m_lastExportFile; // offered again by the next export
+    std::string m_lastSearch;
     bool m_shownOnce = false;
-    bool m_bookUnreadable = false;
 };
 
 } // namespace telvox

@@ -3,6 +3,7 @@
 // speak: the name the accessibility interface reports, not just a tooltip.
 #include "MainUnit.h"
 #include "RubricaUnit.h"
+#include "phonebook_document.h"
 
 #include "fakes.h"
 #include "find_control.h"
@@ -61,7 +62,8 @@ TEST_F(AccessibleNames, DialPadPictureButtonsAreNamedAfterTheirHints)
 
 TEST_F(AccessibleNames, PhoneBookToolBarButtonsAreNamedAfterTheirHints)
 {
-    TFormRubrica form(services, dir.path());
+    PhoneBookDocument document(dir.path().toStdString());
+    TFormRubrica form(services, document);
     expectNames(&form, {
                            {"BTN_Aggiungi", "Aggiungi contatto alla rubrica"},
                            {"SpeedButton1", "Modifica/Aggiungi Dati"},

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "InserisciUnit.h"
-#include "RubricaUnit.h"
+#include "phonebook_document.h"
 #include "phonebook_file.h"
 
 #include "fakes.h"
@@ -29,7 +29,12 @@ using test::control;
 class NewContactDialog : public ::testing::Test
 {
 protected:
-    NewContactDialog() { dialog.setPhoneBookWindow(&formRubrica); }
+    // The typed contacts are filed in a phone book, as at start-up.
+    NewContactDialog()
+    {
+        QObject::connect(&dialog, &TFormInserisci::contactEntered,
+                         [this](const std::vector<std::string>& lines) { document.addTypedContact(lines); });
+    }
 
     QLineEdit* edit(const char* name) { return control<QLineEdit>(&dialog, name); }
     QPlainTextEdit* memo() { return control<QPlainTextEdit>(&dialog, "AltreInfo"); }
@@ -45,7 +50,7 @@ protected:
     // The first-name node of a contact, or null when the tree has none.
     const Node* contact(const std::string& surname, const std::string& firstName)
     {
-        for (const auto& group : formRubrica.phoneBook().root()->children()) {
+        for (const auto& group : document.book().root()->children()) {
             for (const auto& s : group->children()) {
                 if (s->text() != surname)
                     continue;
@@ -73,7 +78,7 @@ protected:
     test::RecordingSerialPorts ports;
     test::FixedTelephony telephony;
     test::RecordingLinkOpener links;
-    TFormRubrica formRubrica{Services{prompter, ports, telephony, links}, dir.path()};
+    PhoneBookDocument document{dir.path().toStdString()};
     TFormInserisci dialog{Services{prompter, ports, telephony, links}};
 };
 
@@ -157,8 +162,8 @@ TEST_F(NewContactDialog, BlankNameBeepsAndFocusesTheField)
         button("BTN_Inserisci")->click();
         EXPECT_EQ(prompter.beeps(), ++beeps);
         EXPECT_EQ(dialog.focusWidget(), edit(c.focused));
-        EXPECT_EQ(formRubrica.phoneBook().contactCount(), 0u);
-        EXPECT_FALSE(formRubrica.Modified);
+        EXPECT_EQ(document.book().contactCount(), 0u);
+        EXPECT_FALSE(document.modified());
     }
 }
 
@@ -191,7 +196,7 @@ TEST_F(NewContactDialog, MemoLinesBecomeInformationLines)
         button("BTN_Inserisci")->click();
         EXPECT_TRUE(contact("De Luca", firstName));
         EXPECT_EQ(infoLines("De Luca", firstName), c.want);
-        EXPECT_TRUE(formRubrica.Modified);
+        EXPECT_TRUE(document.modified());
     }
     EXPECT_EQ(prompter.beeps(), 0);
 }
@@ -214,8 +219,8 @@ TEST_F(NewContactDialog, ManyMemoLinesAreAllKept)
     type("Rossi", "Mario", typed.join('\n'));
     button("BTN_Inserisci")->click();
     EXPECT_EQ(infoLines("Rossi", "Mario"), want);
-    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
-    EXPECT_TRUE(formRubrica.Modified);
+    EXPECT_EQ(document.book().contactCount(), 1u);
+    EXPECT_TRUE(document.modified());
 }
 
 // Typed as a user types: the tree and the saved file hold the memo lines as
@@ -234,7 +239,7 @@ TEST_F(NewContactDialog, TypedMemoLinesReachTheSavedFileAsTyped)
     QFile empty(QDir(dir.path()).filePath("rubrica.csv"));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
-    ASSERT_EQ(SavePhoneBook(formRubrica.phoneBook(), dir.path().toStdString()), 2);
+    ASSERT_EQ(SavePhoneBook(document.book(), dir.path().toStdString()), 2);
     QFile saved(QDir(dir.path()).filePath("rubrica.csv"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll().toStdString(), "Rossi;Mario;note \"quoted\";casa;ufficio\r\n");
@@ -247,7 +252,7 @@ TEST_F(NewContactDialog, InsertingTwiceDoublesTheInformation)
     button("BTN_Inserisci")->click();
     EXPECT_EQ(infoLines("Rossi", "Mario"),
               (std::vector<std::string>{"0612345", "mario@example.com", "0612345", "mario@example.com"}));
-    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
+    EXPECT_EQ(document.book().contactCount(), 1u);
 }
 
 TEST_F(NewContactDialog, EnterAndEscapePressNoButton)
@@ -257,7 +262,7 @@ TEST_F(NewContactDialog, EnterAndEscapePressNoButton)
     QTest::keyClick(edit("Nome"), Qt::Key_Return);
     QTest::keyClick(edit("Nome"), Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 0u);
+    EXPECT_EQ(document.book().contactCount(), 0u);
     EXPECT_EQ(edit("Nome")->text(), "Mario");
 }
 
@@ -280,7 +285,7 @@ TEST_F(NewContactDialog, ReopenedDialogKeepsItsFieldsUntilNuovo)
     EXPECT_TRUE(edit("Nome")->text().isEmpty());
     EXPECT_TRUE(memo()->toPlainText().isEmpty());
     EXPECT_EQ(dialog.focusWidget(), edit("Cognome"));
-    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 0u);
+    EXPECT_EQ(document.book().contactCount(), 0u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "fakes.h"
 #include "find_control.h"
 #include "phonebook.h"
+#include "phonebook_document.h"
 #include "scripted_prompter.h"
 
 #include <QDir>
@@ -46,13 +47,14 @@ protected:
     test::FixedTelephony telephony;
     test::RecordingLinkOpener links;
     Services services{prompter, ports, telephony, links};
+    PhoneBookDocument document{dir.path().toStdString()};
     TFormMain formMain{services};
-    TFormRubrica formRubrica{services, dir.path()};
+    TFormRubrica formRubrica{services, document};
 
     void SetUp() override
     {
         formMain.setWindows(nullptr, &formRubrica);
-        formRubrica.setWindows(&formMain, nullptr);
+        formMain.setPhoneBookDocument(&document);
     }
 
     QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
@@ -62,9 +64,9 @@ protected:
     void openAndChange()
     {
         bookButton()->click();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !formRubrica.FirstActivation; }));
-        formRubrica.AddContactLine("Bianchi;Anna");
-        formRubrica.Modified = true;
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !formRubrica.FirstActivation(); }));
+        document.addContactLine("Bianchi;Anna");
+        document.setModified();
         formMain.show();
     }
 
@@ -79,9 +81,9 @@ TEST_F(PhoneBookWindow, TheBookButtonTogglesTheWindowAndLoadsOnlyOnce)
     writeFile(file("rubrica.csv"), "Rossi;Mario;06 123\r\n");
     bookButton()->click();
     ASSERT_TRUE(formRubrica.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation; }));
-    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
-    EXPECT_FALSE(formRubrica.Modified);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation(); }));
+    EXPECT_EQ(document.book().contactCount(), 1u);
+    EXPECT_FALSE(formRubrica.Modified());
 
     bookButton()->click();
     EXPECT_FALSE(formRubrica.isVisible());
@@ -90,7 +92,7 @@ TEST_F(PhoneBookWindow, TheBookButtonTogglesTheWindowAndLoadsOnlyOnce)
     bookButton()->click();
     EXPECT_TRUE(formRubrica.isVisible());
     QCoreApplication::processEvents();
-    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
+    EXPECT_EQ(document.book().contactCount(), 1u);
 }
 
 TEST_F(PhoneBookWindow, DocksBelowTheDialPadOnlyOnceOpened)
@@ -107,7 +109,7 @@ TEST_F(PhoneBookWindow, DocksBelowTheDialPadOnlyOnceOpened)
 
     writeFile(file("rubrica.csv"), "");
     bookButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation(); }));
     formMain.FormConstrainedResize();
     const QRect pad = formMain.frameGeometry();
     const QRect docked(screen.right() + 1 - pad.width(), pad.bottom() + 1, pad.width(),
@@ -128,9 +130,9 @@ TEST_F(PhoneBookWindow, ClosingAfterAChangeSavesWithANewBackup)
     writeFile(file("rubrica.csv"), "Rossi;Mario\r\n");
     writeFile(file("rubrica.0"), "old\r\n");
     bookButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation; }));
-    formRubrica.AddContactLine("Bianchi;Anna;333");
-    formRubrica.Modified = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation(); }));
+    document.addContactLine("Bianchi;Anna;333");
+    document.setModified();
 
     formMain.show();
     EXPECT_TRUE(formMain.close());
@@ -143,9 +145,9 @@ TEST_F(PhoneBookWindow, AFailedSaveAsksAndNoKeepsTheProgramRunning)
 {
     writeFile(file("rubrica.csv"), "Rossi;Mario\r\n");
     bookButton()->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation; }));
-    formRubrica.AddContactLine("Bianchi;Anna");
-    formRubrica.Modified = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !formRubrica.FirstActivation(); }));
+    document.addContactLine("Bianchi;Anna");
+    document.setModified();
     ASSERT_TRUE(QFile::remove(file("rubrica.csv")));
 
     const QString question =
@@ -155,8 +157,8 @@ TEST_F(PhoneBookWindow, AFailedSaveAsksAndNoKeepsTheProgramRunning)
     EXPECT_FALSE(formMain.close());
     prompter.verify();
     EXPECT_TRUE(formMain.isVisible());
-    EXPECT_TRUE(formRubrica.Modified);
-    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 2u);
+    EXPECT_TRUE(formRubrica.Modified());
+    EXPECT_EQ(document.book().contactCount(), 2u);
 
     prompter.expectMessage(MessageKind::Confirmation, question, Answer::Yes);
     EXPECT_TRUE(formMain.close());
@@ -180,7 +182,7 @@ TEST_F(PhoneBookWindow, AfterAFailedSaveTheUserCanStillQuit)
     EXPECT_FALSE(formMain.close());
     prompter.verify();
     EXPECT_TRUE(formMain.isVisible());
-    EXPECT_TRUE(formRubrica.Modified);
+    EXPECT_TRUE(formRubrica.Modified());
 
     prompter.expectMessage(MessageKind::Error, error);
     prompter.expectMessage(MessageKind::Confirmation, quitQuestion(), Answer::Yes);
@@ -204,7 +206,7 @@ TEST_F(PhoneBookWindow, ABookThatCouldNotBeReadIsReplacedOnlyWhenTheUserAgrees)
             .arg(file("rubrica.csv")));
     openAndChange();
     prompter.verify();
-    EXPECT_EQ(formRubrica.phoneBook().contactCount(), 1u);
+    EXPECT_EQ(document.book().contactCount(), 1u);
 
     const QString replace = QString::fromUtf8("La rubrica non era leggibile all'apertura:\n%1\nVuoi sostituirla con la "
                                               "rubrica attuale? Il file attuale resterà come copia di riserva.")

@@ -23,7 +23,7 @@ protected:
         Node* line = node({"R", "Rossi", "Mario", "placeholder"});
         if (!line)
             line = node({"R", "Rossi", "Mario"})->child(0);
-        form.phoneBook().setText(line, text);
+        document.book().setText(line, text);
         form.selectNode(line);
     }
 };
@@ -57,7 +57,7 @@ TEST_F(RubricaEntryActions, CallDialsANumberOrOpensALinkOrAnAddress)
         EXPECT_EQ(calls.count(), c.field.isEmpty() ? 0 : 1);
         EXPECT_EQ(links.opened, c.opened);
     }
-    EXPECT_FALSE(form.Modified);
+    EXPECT_FALSE(form.Modified());
 }
 
 TEST_F(RubricaEntryActions, OpenLinkAndSendEmailHandOverTheTrimmedText)
@@ -92,7 +92,7 @@ TEST_F(RubricaEntryActions, OpenLinkAndSendEmailHandOverTheTrimmedText)
 TEST_F(RubricaEntryActions, WithNothingSelectedTheActionsDoNothing)
 {
     selectNothing();
-    form.LastSearch = "Rossi";
+    form.setLastSearch("Rossi");
     form.AlberoDblClick();
     form.BTN_URLClick();
     form.BTN_EmailClick();
@@ -125,7 +125,7 @@ TEST_F(RubricaSearch, FindsMatchesInTreeOrderAndSearchAgainMovesOnToTheEnd)
 {
     select({});
     search("", "ROSSI");
-    EXPECT_EQ(form.LastSearch, "ROSSI");
+    EXPECT_EQ(form.LastSearch(), "ROSSI");
     EXPECT_EQ(form.selectedNode(), node({"B", "Bianchi", "Luca", "Amico di rossi"}));
     EXPECT_TRUE(form.tree()->isExpanded(form.model().indexFor(node({"B", "Bianchi", "Luca"}))));
 
@@ -138,7 +138,7 @@ TEST_F(RubricaSearch, FindsMatchesInTreeOrderAndSearchAgainMovesOnToTheEnd)
     prompter.expectMessage(MessageKind::Plain, kSearchEnd);
     form.BTN_CercaAncoraClick();
     EXPECT_EQ(form.selectedNode(), node({"R", "Rossi"}));
-    EXPECT_FALSE(form.Modified);
+    EXPECT_FALSE(form.Modified());
 }
 
 TEST_F(RubricaSearch, EmptyBlankAndCancelledSearches)
@@ -148,11 +148,11 @@ TEST_F(RubricaSearch, EmptyBlankAndCancelledSearches)
     EXPECT_EQ(form.selectedNode(), node({}));
 
     search("", std::nullopt);
-    EXPECT_EQ(form.LastSearch, "");
+    EXPECT_EQ(form.LastSearch(), "");
 
     search("", "  ", false);
-    EXPECT_EQ(form.LastSearch, "  "); // kept as typed
-    form.BTN_CercaAncoraClick();      // blank: no search, no message
+    EXPECT_EQ(form.LastSearch(), "  "); // kept as typed
+    form.BTN_CercaAncoraClick();        // blank: no search, no message
     EXPECT_EQ(form.selectedNode(), node({}));
 }
 

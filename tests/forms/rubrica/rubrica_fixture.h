@@ -4,7 +4,9 @@
 #include "InserisciUnit.h"
 #include "MainUnit.h"
 #include "RubricaUnit.h"
+#include "connect_windows.h"
 #include "node.h"
+#include "phonebook_document.h"
 #include "phonebook_model.h"
 
 #include "fakes.h"
@@ -28,17 +30,16 @@
 
 namespace telvox::test {
 
-// A real phone book window over a temporary folder, beside a real dial pad
-// whose call button is cut off from the dialer, so a test sees the number and
-// the click without placing a call.
+// A real phone book window over a temporary folder, linked as at start-up to
+// a real dial pad and new-contact dialog; the dial pad's call button is cut
+// off from the dialer, so a test sees the number and the click without
+// placing a call.
 class RubricaWindow : public ::testing::Test
 {
 protected:
     RubricaWindow()
     {
-        formMain.setWindows(nullptr, &form);
-        form.setWindows(&formMain, &formInserisci);
-        formInserisci.setPhoneBookWindow(&form);
+        ConnectWindows(formMain, nullptr, form, formInserisci, document);
         QObject::disconnect(formMain.callButton(), &QPushButton::clicked, &formMain, nullptr);
     }
 
@@ -73,7 +74,7 @@ protected:
     // The node reached from the root by these texts; null when there is none.
     Node* node(std::initializer_list<const char*> path) const
     {
-        Node* current = const_cast<TFormRubrica&>(form).phoneBook().root();
+        Node* current = document.book().root();
         for (const char* text : path) {
             Node* next = nullptr;
             for (const auto& child : current->children()) {
@@ -115,8 +116,9 @@ protected:
     FixedTelephony telephony;
     RecordingLinkOpener links;
     Services services{prompter, ports, telephony, links};
+    PhoneBookDocument document{dir.path().toStdString()};
     TFormMain formMain{services};
-    TFormRubrica form{services, dir.path()};
+    TFormRubrica form{services, document};
     TFormInserisci formInserisci{services};
     // Checks every change the window's commands make to the tree model.
     QAbstractItemModelTester modelTester{&form.model(), QAbstractItemModelTester::FailureReportingMode::Fatal};

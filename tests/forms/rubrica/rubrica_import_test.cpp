@@ -26,7 +26,7 @@ protected:
         form.ImportaRubrica1Click();
         prompter.verify();
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-        EXPECT_TRUE(form.Modified);
+        EXPECT_TRUE(form.Modified());
     }
 };
 
@@ -41,8 +41,8 @@ TEST_F(RubricaImport, CancellingTheDialogChangesNothing)
                                             "Contatti vCard (*.vcf)", "Tutti i file (*.*)"}));
     EXPECT_EQ(request.selectedFilter, 0);
     EXPECT_EQ(request.initialFile, "");
-    EXPECT_FALSE(form.Modified);
-    EXPECT_EQ(form.phoneBook().contactCount(), 1u);
+    EXPECT_FALSE(form.Modified());
+    EXPECT_EQ(document.book().contactCount(), 1u);
 }
 
 // The dialog opens in the folder of the file imported last, else in the
@@ -86,9 +86,9 @@ TEST_F(RubricaImport, AnEmptyOrUnreadableFileAddsNothingButSetsModified)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form.Modified = false;
+        document.setModified(false);
         import(c.file);
-        EXPECT_EQ(form.phoneBook().contactCount(), 1u);
+        EXPECT_EQ(document.book().contactCount(), 1u);
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(RubricaImport, TheSameFileTwiceDoublesTheInformationLines)
     EXPECT_EQ(prompter.lastOpenFileRequest().initialFile, file);
     EXPECT_EQ(childTexts(node({"R", "Rossi", "Mario"})), (std::vector<std::string>{"1", "1", "1"}));
     EXPECT_EQ(childTexts(node({"B", "Bianchi", "Luca"})), (std::vector<std::string>{"2", "2"}));
-    EXPECT_EQ(form.phoneBook().contactCount(), 2u);
+    EXPECT_EQ(document.book().contactCount(), 2u);
 }
 
 TEST_F(RubricaImport, ANumberedBackupRestoresTheQuestionMarkSurnames)
@@ -164,7 +164,7 @@ TEST_F(RubricaExport, TheMenuItemOpensTheSaveDialogWithBothFormats)
     EXPECT_EQ(request.title, "Esporta Rubrica...");
     EXPECT_EQ(request.filters, (QStringList{"Contatti vCard (*.vcf)", "File con separatori punto e virgola (*.csv)"}));
     EXPECT_EQ(request.selectedFilter, 0);
-    EXPECT_FALSE(form.Modified);
+    EXPECT_FALSE(form.Modified());
 }
 
 TEST_F(RubricaExport, TheExtensionOrTheFilterChoosesTheFormat)
@@ -174,7 +174,7 @@ TEST_F(RubricaExport, TheExtensionOrTheFilterChoosesTheFormat)
     EXPECT_EQ(exported(filePath("c"), 1, filePath("c.csv")), "Rossi;Mario;1\r\n");
     EXPECT_TRUE(exported(filePath("d"), 0, filePath("d.vcf")).startsWith("BEGIN:VCARD"));
     EXPECT_EQ(prompter.lastSaveFileRequest().initialFile, filePath("c.csv"));
-    EXPECT_FALSE(form.Modified);
+    EXPECT_FALSE(form.Modified());
 }
 
 TEST_F(RubricaExport, ThePhoneBookItselfIsRefusedAndAFailureIsReported)

@@ -22,14 +22,14 @@ TEST_F(RubricaLoad, ABookThatIsNotAFileIsReportedOnce)
                                              "letta né sostituita: la rubrica si apre vuota.")
                                .arg(filePath("rubrica.csv")));
     form.show();
-    EXPECT_FALSE(form.FirstActivation);
+    EXPECT_FALSE(form.FirstActivation());
     prompter.verify();
-    EXPECT_FALSE(form.Modified);
-    EXPECT_EQ(form.phoneBook().contactCount(), 0u);
-    EXPECT_FALSE(form.bookUnreadable()); // never replaced: no question at exit either
+    EXPECT_FALSE(form.Modified());
+    EXPECT_EQ(document.book().contactCount(), 0u);
+    EXPECT_FALSE(document.unreadable()); // never replaced: no question at exit either
 
-    form.AddContactLine("Rossi;Mario");
-    EXPECT_EQ(form.phoneBook().contactCount(), 1u);
+    document.addContactLine("Rossi;Mario");
+    EXPECT_EQ(document.book().contactCount(), 1u);
     form.hide();
     form.show();
     form.activateWindow();
@@ -45,10 +45,10 @@ TEST_F(RubricaLoad, AMissingBookIsPutBackAndTheUserTold)
                                              "più recente:\n%2")
                                .arg(filePath("rubrica.csv"), filePath("rubrica.0")));
     form.show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !form.FirstActivation; }));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form.FirstActivation(); }));
     prompter.verify();
     EXPECT_NE(node({"R", "Rossi", "Mario", "06 1"}), nullptr);
-    EXPECT_FALSE(form.Modified);
+    EXPECT_FALSE(form.Modified());
     EXPECT_TRUE(QFileInfo(filePath("rubrica.csv")).isFile());
 }
 

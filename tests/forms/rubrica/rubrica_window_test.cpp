@@ -83,7 +83,7 @@ protected:
             trigger();
             break;
         case Does::SearchAgain:
-            form.LastSearch = "zzz";
+            form.setLastSearch("zzz");
             select({});
             prompter.expectMessage(MessageKind::Plain,
                                    "Raggiunta la fine della rubrica\nsenza trovare la stringa cercata!");
@@ -318,12 +318,12 @@ TEST_F(RubricaBindings, RightClickOpensThePopupWithoutMovingTheSelection)
 
 TEST_F(RubricaWindow, StartsWithTheRootAndTheLetterGroupsOnly)
 {
-    EXPECT_TRUE(form.FirstActivation);
-    EXPECT_FALSE(form.Modified);
-    EXPECT_TRUE(form.LastSearch.empty());
+    EXPECT_TRUE(form.FirstActivation());
+    EXPECT_FALSE(form.Modified());
+    EXPECT_TRUE(form.LastSearch().empty());
     EXPECT_EQ(form.windowTitle(), "Rubrica");
     EXPECT_FALSE(form.windowIcon().isNull());
-    const Node* root = form.phoneBook().root();
+    const Node* root = document.book().root();
     ASSERT_EQ(root->childCount(), 27);
     for (const auto& group : root->children())
         EXPECT_EQ(group->childCount(), 0);
@@ -342,8 +342,8 @@ TEST_F(RubricaWindow, FirstShowLoadsTheFileAndLaterShowsDoNotReload)
 {
     open({"Rossi;Mario;Tel. 111", "", "Bianchi;Luca"});
 
-    EXPECT_FALSE(form.FirstActivation);
-    EXPECT_FALSE(form.Modified);
+    EXPECT_FALSE(form.FirstActivation());
+    EXPECT_FALSE(form.Modified());
     EXPECT_NE(node({"R", "Rossi", "Mario", "Tel. 111"}), nullptr);
     EXPECT_NE(node({"B", "Bianchi", "Luca"}), nullptr);
     EXPECT_EQ(form.frameGeometry().size(), QSize(548, 339));
@@ -353,13 +353,13 @@ TEST_F(RubricaWindow, FirstShowLoadsTheFileAndLaterShowsDoNotReload)
     writeFile("rubrica.csv", {"Verdi;Anna"});
     form.show();
     EXPECT_EQ(node({"V", "Verdi"}), nullptr);
-    EXPECT_EQ(form.phoneBook().contactCount(), 2u);
+    EXPECT_EQ(document.book().contactCount(), 2u);
 }
 
 TEST_F(RubricaWindow, MergedLinesInTheFileSetModified)
 {
     open({"Rossi;Mario;1", "ROSSI;MARIO;2"});
-    EXPECT_TRUE(form.Modified);
+    EXPECT_TRUE(form.Modified());
     EXPECT_EQ(childTexts(node({"R", "Rossi", "Mario"})), (std::vector<std::string>{"1", "2"}));
 }
 
@@ -367,9 +367,9 @@ TEST_F(RubricaWindow, WithoutAFileTheSampleContactShowsAndModifiedIsSet)
 {
     form.show();
     EXPECT_TRUE(QFile::exists(filePath("rubrica.csv")));
-    EXPECT_EQ(form.phoneBook().contactCount(), 1u);
-    EXPECT_TRUE(form.Modified);
-    EXPECT_FALSE(form.FirstActivation);
+    EXPECT_EQ(document.book().contactCount(), 1u);
+    EXPECT_TRUE(form.Modified());
+    EXPECT_FALSE(form.FirstActivation());
 }
 
 TEST_F(RubricaWindow, ActivationGivesTheTreeTheFocus)
@@ -390,7 +390,7 @@ TEST_F(RubricaWindow, HiddenAndShownAgainTheEditsStay)
 
     form.show();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(form.Modified);
+    EXPECT_TRUE(form.Modified());
     EXPECT_NE(node({"R", "Rossi", "Mario", "Fax 999"}), nullptr);
 }
 
@@ -425,12 +425,12 @@ TEST_F(RubricaEditing, DeleteRefusesTheRootAGroupAndAnUnconfirmedRequestWithABee
         form.BTN_CancellaClick();
         prompter.verify();
         EXPECT_EQ(prompter.beeps(), beeps + 1);
-        EXPECT_EQ(form.phoneBook().contactCount(), 2u);
-        EXPECT_FALSE(form.Modified);
+        EXPECT_EQ(document.book().contactCount(), 2u);
+        EXPECT_FALSE(form.Modified());
     }
     selectNothing();
     form.BTN_CancellaClick();
-    EXPECT_EQ(form.phoneBook().contactCount(), 2u);
+    EXPECT_EQ(document.book().contactCount(), 2u);
 }
 
 TEST_F(RubricaEditing, ConfirmedDeleteTakesTheNodeWithItsSubtree)
@@ -462,7 +462,7 @@ TEST_F(RubricaEditing, ConfirmedDeleteTakesTheNodeWithItsSubtree)
         prompter.verify();
         EXPECT_EQ(parent->text(), c.parent);
         EXPECT_EQ(childTexts(parent), c.left);
-        EXPECT_TRUE(form.Modified);
+        EXPECT_TRUE(form.Modified());
     }
     EXPECT_EQ(prompter.beeps(), 0);
 }
@@ -485,12 +485,12 @@ TEST_F(RubricaEditing, ACommittedLabelEditGivesTheInformationImageAndSetsModifie
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form.Modified = false;
+        document.setModified(false);
         Node* target = node(c.path);
         ASSERT_TRUE(form.model().setData(form.model().indexFor(target), QString(c.typed)));
         EXPECT_EQ(target->text(), c.typed);
         EXPECT_EQ(target->image(), c.image);
-        EXPECT_EQ(form.Modified, c.modified);
+        EXPECT_EQ(form.Modified(), c.modified);
     }
 }
 
@@ -498,8 +498,8 @@ TEST_F(RubricaEditing, ARenamedGroupRefusesNewContacts)
 {
     Node* b = node({"B"});
     form.model().setData(form.model().indexFor(b), QString("Bee"));
-    form.AddContactLine("Bruni;Anna;1");
-    form.AddContactLine("Alberti;Ugo;2");
+    document.addContactLine("Bruni;Anna;1");
+    document.addContactLine("Alberti;Ugo;2");
     EXPECT_EQ(childTexts(b), std::vector<std::string>{"Bianchi"});
     EXPECT_NE(node({"A", "Alberti", "Ugo"}), nullptr);
 }
@@ -530,7 +530,7 @@ TEST_F(RubricaEditing, AddInformationAppendsTheTrimmedValueUnderTheFirstName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form.Modified = false;
+        document.setModified(false);
         Node* selected = select(c.path);
         Node* mario = node({"R", "Rossi", "Mario"});
         prompter.expectInput("Aggiunta dati", "Inserire il dato da aggiungere alla voce selezionata:", c.shown,
@@ -538,12 +538,12 @@ TEST_F(RubricaEditing, AddInformationAppendsTheTrimmedValueUnderTheFirstName)
         form.AggiungiInfo();
         prompter.verify();
         EXPECT_EQ(childTexts(mario), c.want);
-        EXPECT_EQ(form.Modified, c.want != before);
+        EXPECT_EQ(form.Modified(), c.want != before);
         EXPECT_EQ(form.selectedNode(), selected);
         if (c.want != before) {
             const Node* added = mario->child(mario->childCount() - 1);
             EXPECT_EQ(added->image(), c.image);
-            PhoneBook& book = form.phoneBook();
+            PhoneBook& book = document.book();
             book.remove(const_cast<Node*>(added));
         }
     }
@@ -561,7 +561,7 @@ TEST_F(RubricaEditing, AddInformationAboveAFirstNameOpensTheNewContactDialog)
         form.AggiungiInfo();
         EXPECT_TRUE(opened);
     }
-    EXPECT_FALSE(form.Modified);
+    EXPECT_FALSE(form.Modified());
 }
 
 TEST_F(RubricaEditing, MoveSwapsALineWithItsNeighbourAndTheSelectionFollows)
@@ -595,20 +595,20 @@ TEST_F(RubricaEditing, MoveSwapsALineWithItsNeighbourAndTheSelectionFollows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form.Modified = false;
+        document.setModified(false);
         Node* mario = node({"R", "Rossi", "Mario"});
         // Start each case from the same order.
         for (int i = 0; i < 4; ++i) {
             const std::string& text = before[static_cast<size_t>(i)];
-            form.phoneBook().setText(mario->child(i), text);
-            form.phoneBook().setImage(mario->child(i), images.at(text));
+            document.book().setText(mario->child(i), text);
+            document.book().setImage(mario->child(i), images.at(text));
         }
         select(c.path);
         for (int i = 0; i < std::abs(c.steps); ++i)
             c.steps < 0 ? form.SU1Click() : form.GIU1Click();
         EXPECT_EQ(childTexts(mario), c.want);
         EXPECT_EQ(form.selectedNode()->text(), c.selected);
-        EXPECT_EQ(form.Modified, c.want != before);
+        EXPECT_EQ(form.Modified(), c.want != before);
     }
     for (const auto& line : node({"R", "Rossi", "Mario"})->children())
         EXPECT_EQ(line->image(), images.at(line->text())) << line->text();
@@ -658,7 +658,7 @@ TEST_F(RubricaEditing, F2EditsTheLabelInPlaceAndEnterCommitsIt)
 
     EXPECT_EQ(mario->text(), "Tel. 06 123 ");
     EXPECT_EQ(mario->image(), 5); // a telephone number now
-    EXPECT_TRUE(form.Modified);
+    EXPECT_TRUE(form.Modified());
     EXPECT_EQ(calls.count(), 0); // the Enter belonged to the editor
 }
 
@@ -686,7 +686,7 @@ TEST_F(RubricaEditing, CollapseAndExpandAllLeaveModifiedAlone)
     EXPECT_TRUE(form.tree()->isExpanded(form.model().indexFor(node({"B", "Bianchi", "Luca"}))));
     form.PUP_ComprimiClick();
     EXPECT_FALSE(form.tree()->isExpanded(form.model().indexFor(node({}))));
-    EXPECT_FALSE(form.Modified);
+    EXPECT_FALSE(form.Modified());
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: MIT
+#include "connect_windows.h"
+
+#include "InserisciUnit.h"
+#include "MainUnit.h"
+#include "RubricaUnit.h"
+#include "phonebook_document.h"
+
+#include <string>
+#include <vector>
+
+namespace telvox {
+
+void ConnectWindows(TFormMain& formMain, TFormSetup* formSetup, TFormRubrica& formRubrica,
+                    TFormInserisci& formInserisci, PhoneBookDocument& phoneBook)
+{
+    formMain.setWindows(formSetup, &formRubrica);
+    formMain.setPhoneBookDocument(&phoneBook);
+    QObject::connect(&formRubrica, &TFormRubrica::callRequested, &formMain, &TFormMain::callNumber);
+    // Modal: the contacts are filed while it is open, nothing happens when it closes.
+    QObject::connect(&formRubrica, &TFormRubrica::newContactRequested, &formInserisci, &TFormInserisci::exec);
+    QObject::connect(&formInserisci, &TFormInserisci::contactEntered, &formInserisci,
+                     [&phoneBook](const std::vector<std::string>& lines) { phoneBook.addTypedContact(lines); });
+}
+
+} // namespace telvox
