@@ -84,6 +84,20 @@ void EmitContactLines(const ContactCard& card, const ContactLineSink& onLine)
     } while (next < infos.size());
 }
 
+std::string JoinNonBlank(const std::vector<std::string>& parts, std::string_view sep)
+{
+    std::string out;
+    for (const std::string& part : parts) {
+        const std::string_view text = TrimmedView(part);
+        if (text.empty())
+            continue;
+        if (!out.empty())
+            out += sep;
+        out += text;
+    }
+    return out;
+}
+
 std::string AddressInfoLine(const std::vector<std::string>& parts)
 {
     std::string text;

@@ -31,6 +31,9 @@ std::string ContactFieldText(std::string_view text);
 // left out; a card without names gives "?" names, as any line does.
 void EmitContactLines(const ContactCard& card, const ContactLineSink& onLine);
 
+// The parts that are not blank, each trimmed, joined with sep.
+std::string JoinNonBlank(const std::vector<std::string>& parts, std::string_view sep);
+
 // The parts of a postal address, joined in the order street, postal code,
 // town, region, country with ", " (blank parts left out). A text the address
 // recogniser would not see as one gets the label "Indirizzo: " in front.

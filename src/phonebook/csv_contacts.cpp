@@ -151,20 +151,6 @@ std::string googlePhoneLabel(const std::string& label)
     return own;
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep)
-{
-    std::string out;
-    for (const std::string& part : parts) {
-        const std::string t = Trim(part);
-        if (t.empty())
-            continue;
-        if (!out.empty())
-            out += sep;
-        out += t;
-    }
-    return out;
-}
-
 std::string twoDigits(const std::string& number)
 {
     return number.size() == 1 ? "0" + number : number;
@@ -305,13 +291,13 @@ public:
             infos[static_cast<size_t>(address.first)] = text;
         }
         if (orgSlot >= 0)
-            infos[static_cast<size_t>(orgSlot)] = join({org, department, jobTitle}, ", ");
+            infos[static_cast<size_t>(orgSlot)] = JoinNonBlank({org, department, jobTitle}, ", ");
         if (birthdaySlot >= 0)
-            infos[static_cast<size_t>(birthdaySlot)] = "Compleanno: " + join({day, month, year}, "/");
+            infos[static_cast<size_t>(birthdaySlot)] = "Compleanno: " + JoinNonBlank({day, month, year}, "/");
 
         ContactCard card;
         card.surname = Trim(last);
-        card.firstName = join({prefix, first, middle, suffix}, " ");
+        card.firstName = JoinNonBlank({prefix, first, middle, suffix}, " ");
         if (card.surname.empty() && card.firstName.empty()) {
             const std::string name = Trim(display);
             const size_t blank = name.find_last_of(" \t");
@@ -325,7 +311,7 @@ public:
         if (card.surname.empty() && card.firstName.empty() && orgSlot >= 0) {
             card.surname = Trim(org);
             if (!card.surname.empty())
-                infos[static_cast<size_t>(orgSlot)] = join({department, jobTitle}, ", ");
+                infos[static_cast<size_t>(orgSlot)] = JoinNonBlank({department, jobTitle}, ", ");
         }
         if (card.surname.empty()) {
             card.surname = card.firstName;

@@ -294,20 +294,6 @@ std::vector<std::string_view> splitUnescaped(std::string_view text, char sep)
     return parts;
 }
 
-std::string joinNonBlank(const std::vector<std::string>& parts, std::string_view sep)
-{
-    std::string out;
-    for (const std::string& part : parts) {
-        const std::string t = Trim(part);
-        if (t.empty())
-            continue;
-        if (!out.empty())
-            out += sep;
-        out += t;
-    }
-    return out;
-}
-
 std::string phoneLabel(const Property& tel)
 {
     std::vector<std::string> words;
@@ -321,7 +307,7 @@ std::string phoneLabel(const Property& tel)
         words.emplace_back("casa");
     else if (tel.hasType("WORK"))
         words.emplace_back("ufficio");
-    return joinNonBlank(words, " ");
+    return JoinNonBlank(words, " ");
 }
 
 // "1980-03-12", "19800312", "--0312", "--03-12", with or without a time:
@@ -389,7 +375,7 @@ public:
         } else if (name == "FN") {
             m_formattedName = unescape(value);
         } else if (name == "ORG") {
-            m_org = joinNonBlank(components(value, ","), ", ");
+            m_org = JoinNonBlank(components(value, ","), ", ");
             orgLine();
         } else if (name == "TITLE" || name == "ROLE") {
             m_titles.push_back(unescape(value));
@@ -420,9 +406,9 @@ public:
     {
         ContactCard card;
         std::vector<std::string> first = {m_name[3], m_name[1], m_name[2], m_name[4]};
-        if (!IsBlank(m_name[0]) || !IsBlank(joinNonBlank(first, " "))) {
+        if (!IsBlank(m_name[0]) || !IsBlank(JoinNonBlank(first, " "))) {
             card.surname = Trim(m_name[0]);
-            card.firstName = joinNonBlank(first, " ");
+            card.firstName = JoinNonBlank(first, " ");
         } else if (!IsBlank(m_formattedName)) {
             // "Mario Rossi": the last word is taken for the surname.
             const std::string formatted = Trim(m_formattedName);
@@ -448,7 +434,7 @@ public:
             if (!m_orgIsName)
                 parts.push_back(m_org);
             parts.insert(parts.end(), m_titles.begin(), m_titles.end());
-            m_infos[static_cast<size_t>(m_orgLine)] = joinNonBlank(parts, ", ");
+            m_infos[static_cast<size_t>(m_orgLine)] = JoinNonBlank(parts, ", ");
         }
         // A label of its own for a number, given in the same group.
         for (const GroupedPhone& phone : m_groupedPhones) {

@@ -9,7 +9,7 @@
 #include "phonebook_document.h"
 #include "phonebook_model.h"
 
-#include "fakes.h"
+#include "fake_platform.h"
 #include "find_control.h"
 #include "scripted_prompter.h"
 #include "temp_env.h"
@@ -33,7 +33,7 @@ using test::control;
 
 const QString kPickUp = QStringLiteral("Alzare la cornetta e cliccare su OK");
 
-class ConnectedWindows : public ::testing::Test
+class ConnectedWindows : public ::testing::Test, public test::FakePlatform
 {
 protected:
     ConnectedWindows() { ConnectWindows(formMain, nullptr, formRubrica, formInserisci, phoneBook); }
@@ -70,11 +70,6 @@ protected:
 
     test::TempXdg xdg;
     QTemporaryDir dir;
-    test::ScriptedPrompter prompter;
-    test::RecordingSerialPorts ports;
-    test::FixedTelephony telephony;
-    test::RecordingLinkOpener links;
-    Services services{prompter, ports, telephony, links};
     PhoneBookDocument phoneBook{dir.path().toStdString()};
     TFormMain formMain{services};
     TFormRubrica formRubrica{services, phoneBook};

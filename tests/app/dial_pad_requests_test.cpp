@@ -4,7 +4,7 @@
 #include "MainUnit.h"
 #include "dial_pad_requests.h"
 
-#include "fakes.h"
+#include "fake_platform.h"
 #include "find_control.h"
 #include "scripted_prompter.h"
 #include "temp_env.h"
@@ -23,15 +23,10 @@ using test::control;
 
 const QString kPickUp = QStringLiteral("Alzare la cornetta e cliccare su OK");
 
-class DialPadRequestsTest : public ::testing::Test
+class DialPadRequestsTest : public ::testing::Test, public test::FakePlatform
 {
 protected:
     test::TempXdg xdg;
-    test::ScriptedPrompter prompter;
-    test::RecordingSerialPorts ports;
-    test::FixedTelephony telephony;
-    test::RecordingLinkOpener links;
-    Services services{prompter, ports, telephony, links};
     TFormMain formMain{services};
     DialPadRequests requests{formMain, prompter};
 

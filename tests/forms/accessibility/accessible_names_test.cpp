@@ -5,7 +5,7 @@
 #include "RubricaUnit.h"
 #include "phonebook_document.h"
 
-#include "fakes.h"
+#include "fake_platform.h"
 #include "find_control.h"
 #include "scripted_prompter.h"
 
@@ -20,15 +20,10 @@ namespace {
 
 using test::control;
 
-class AccessibleNames : public ::testing::Test
+class AccessibleNames : public ::testing::Test, public test::FakePlatform
 {
 protected:
     QTemporaryDir dir;
-    test::ScriptedPrompter prompter;
-    test::RecordingSerialPorts ports;
-    test::FixedTelephony telephony;
-    test::RecordingLinkOpener links;
-    Services services{prompter, ports, telephony, links};
 
     struct Case
     {

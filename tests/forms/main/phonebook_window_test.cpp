@@ -4,7 +4,7 @@
 #include "MainUnit.h"
 #include "RubricaUnit.h"
 
-#include "fakes.h"
+#include "fake_platform.h"
 #include "find_control.h"
 #include "phonebook.h"
 #include "phonebook_document.h"
@@ -38,15 +38,10 @@ void writeFile(const QString& path, const QByteArray& content)
     file.write(content);
 }
 
-class PhoneBookWindow : public ::testing::Test
+class PhoneBookWindow : public ::testing::Test, public test::FakePlatform
 {
 protected:
     QTemporaryDir dir;
-    test::ScriptedPrompter prompter;
-    test::RecordingSerialPorts ports;
-    test::FixedTelephony telephony;
-    test::RecordingLinkOpener links;
-    Services services{prompter, ports, telephony, links};
     PhoneBookDocument document{dir.path().toStdString()};
     TFormMain formMain{services};
     TFormRubrica formRubrica{services, document};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SetupUnit.h"
 
-#include "fakes.h"
+#include "fake_platform.h"
 #include "find_control.h"
 #include "radio_group.h"
 #include "scripted_prompter.h"
@@ -21,15 +21,10 @@ namespace {
 
 using test::control;
 
-class SetupDialog : public ::testing::Test
+class SetupDialog : public ::testing::Test, public test::FakePlatform
 {
 protected:
     test::TempSettings settings;
-    test::ScriptedPrompter prompter;
-    test::RecordingSerialPorts ports;
-    test::FixedTelephony telephony;
-    test::RecordingLinkOpener links;
-    Services services{prompter, ports, telephony, links};
     IniSettingsStore& store = settings.store();
 
     QString productFile() const { return settings.productFile(); }

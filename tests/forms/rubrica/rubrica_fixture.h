@@ -9,7 +9,7 @@
 #include "phonebook_document.h"
 #include "phonebook_model.h"
 
-#include "fakes.h"
+#include "fake_platform.h"
 #include "scripted_prompter.h"
 
 #include <QAbstractItemModelTester>
@@ -34,7 +34,7 @@ namespace telvox::test {
 // a real dial pad and new-contact dialog; the dial pad's call button is cut
 // off from the dialer, so a test sees the number and the click without
 // placing a call.
-class RubricaWindow : public ::testing::Test
+class RubricaWindow : public ::testing::Test, public FakePlatform
 {
 protected:
     RubricaWindow()
@@ -111,11 +111,6 @@ protected:
     QString numberField() const { return formMain.numberField()->text(); }
 
     QTemporaryDir dir;
-    ScriptedPrompter prompter;
-    RecordingSerialPorts ports;
-    FixedTelephony telephony;
-    RecordingLinkOpener links;
-    Services services{prompter, ports, telephony, links};
     PhoneBookDocument document{dir.path().toStdString()};
     TFormMain formMain{services};
     TFormRubrica form{services, document};
