@@ -383,7 +383,6 @@ void TFormMain::FormConstrainedResize()
     m_placing = true;
     const auto done = qScopeGuard([this] { m_placing = false; });
     if (outer.topLeft() != target) {
-        m_requestedPos = target;
         m_awaitingMove = true;
         moveOuterTo(this, target);
     }

@@ -4,7 +4,6 @@
 #include "services.h"
 
 #include <QMargins>
-#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -93,9 +92,8 @@ private:
     TDialer* Dialer1 = nullptr;
     bool m_shownOnce = false;
     bool m_placing = false;
-    // Where the last placement asked the window to go, and whether the window
-    // manager has answered that request yet (it may keep the window elsewhere).
-    QPoint m_requestedPos;
+    // Whether the window manager has answered the last placement's move yet
+    // (it may keep the window elsewhere).
     bool m_awaitingMove = false;
     // The frames (window manager decorations) the last placement and docking
     // were computed with.
