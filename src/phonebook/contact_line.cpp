@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "contact_line.h"
 
+#include "text.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace telvox {
 
 namespace {
@@ -44,7 +49,128 @@ std::string_view unquoted(std::string_view field)
     return hasOuterPair(field) ? field.substr(1, field.size() - 2) : field;
 }
 
+constexpr char kDelimiter = ';';
+
+// How many fields of a line the reader makes of text: one, and one more
+// for every ";" in it.
+int fieldCount(std::string_view text)
+{
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), kDelimiter));
+}
+
+// Calls onPiece with each part of text between ";", where the reader
+// divides it.
+template <typename OnPiece> void forEachPiece(std::string_view text, OnPiece onPiece)
+{
+    for (;;) {
+        const size_t end = text.find(kDelimiter);
+        onPiece(text.substr(0, end));
+        if (end == std::string_view::npos)
+            return;
+        text.remove_prefix(end + 1);
+    }
+}
+
+// Appends piece (which holds no ";") as ProtectField writes it. A line feed
+// (pasted into a label) would end the line: it is written as a blank.
+void appendProtected(std::string& out, std::string_view piece)
+{
+    const size_t at = out.size();
+    const char closing = hasOuterPair(piece) ? closingMark(piece.front()) : 0;
+    if (closing != 0)
+        out += piece.front();
+    out += piece;
+    if (closing != 0)
+        out += closing;
+    if (std::memchr(piece.data(), '\n', piece.size()) != nullptr)
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), '\n', ' ');
+}
+
+// Appends a name as the fields the reader will make of it, each protected.
+void appendExactName(std::string& out, std::string_view name)
+{
+    bool first = true;
+    forEachPiece(name, [&out, &first](std::string_view piece) {
+        if (!first)
+            out += kDelimiter;
+        first = false;
+        appendProtected(out, piece);
+    });
+}
+
+// The contact lines written into out; endLine(out) is called at the end of
+// each line.
+template <typename EndLine>
+void writeContactLines(std::string& out, std::string_view surname, std::string_view firstName,
+                       std::span<const std::string_view> infoTexts, NameFields names, EndLine endLine)
+{
+    const size_t namesAt = out.size();
+    if (names == NameFields::AsTyped) {
+        out += surname;
+        out += kDelimiter;
+        out += firstName;
+    } else {
+        appendExactName(out, surname);
+        out += kDelimiter;
+        appendExactName(out, firstName);
+    }
+    const size_t namesLength = out.size() - namesAt;
+    const int perLine = std::max(1, kContactFields - fieldCount(surname) - fieldCount(firstName));
+    int onLine = 0;
+    for (const std::string_view text : infoTexts) {
+        forEachPiece(text, [&](std::string_view piece) {
+            if (IsBlank(piece))
+                return;
+            if (onLine == perLine) {
+                endLine(out);
+                out.append(out, namesAt, namesLength); // the line's own names, written once above
+                onLine = 0;
+            }
+            out += kDelimiter;
+            appendProtected(out, piece);
+            ++onLine;
+        });
+    }
+    endLine(out);
+}
+
 } // namespace
+
+std::vector<std::string> MemoInfoLines(const std::vector<std::string>& items)
+{
+    std::vector<std::string> lines;
+    for (const std::string& item : items) {
+        forEachPiece(item, [&lines](std::string_view piece) {
+            std::string part = Trim(piece);
+            if (!part.empty())
+                lines.push_back(std::move(part));
+        });
+    }
+    return lines;
+}
+
+void AppendContactLines(std::string& out, std::string_view surname, std::string_view firstName,
+                        std::span<const std::string_view> infoTexts, NameFields names, std::string_view lineEnd)
+{
+    writeContactLines(out, surname, firstName, infoTexts, names, [lineEnd](std::string& text) { text += lineEnd; });
+}
+
+std::vector<std::string> ContactLines(std::string_view surname, std::string_view firstName,
+                                      const std::vector<std::string>& infoTexts, NameFields names)
+{
+    const std::vector<std::string_view> views(infoTexts.begin(), infoTexts.end());
+    std::string text;
+    std::vector<size_t> ends;
+    writeContactLines(text, surname, firstName, views, names, [&ends](std::string& t) { ends.push_back(t.size()); });
+    std::vector<std::string> lines;
+    lines.reserve(ends.size());
+    size_t start = 0;
+    for (const size_t end : ends) {
+        lines.emplace_back(text, start, end - start);
+        start = end;
+    }
+    return lines;
+}
 
 std::string ProtectField(std::string_view field)
 {

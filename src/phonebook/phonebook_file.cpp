@@ -208,57 +208,6 @@ void addParagraph(std::string& message, const std::string& text)
     message += text;
 }
 
-// How many fields of a line the reader makes of text: one, and one more
-// for every ";" in it.
-int fieldCount(std::string_view text)
-{
-    return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
-}
-
-// Calls onPiece with each part of text between ";" (the reader divides a
-// text there). A line feed inside it (pasted into a label) would end the
-// line: it is written as a blank.
-template <typename OnPiece> void forEachPiece(std::string_view text, OnPiece onPiece)
-{
-    std::string piece;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(';', start);
-        piece.assign(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        std::replace(piece.begin(), piece.end(), '\n', ' ');
-        onPiece(piece);
-        if (end == std::string_view::npos)
-            return;
-        start = end + 1;
-    }
-}
-
-// Appends text as one or more fields, each protected so that the reader
-// gives back exactly its text.
-void appendFields(std::string& out, std::string_view text)
-{
-    bool first = true;
-    forEachPiece(text, [&out, &first](const std::string& piece) {
-        if (!first)
-            out += ';';
-        first = false;
-        out += ProtectField(piece);
-    });
-}
-
-// The information lines of a contact as the fields the reader will make of
-// them: blank pieces would make no line and are left out.
-void infoFields(const Node* contact, std::vector<std::string>& fields)
-{
-    fields.clear();
-    for (const auto& info : contact->children()) {
-        forEachPiece(info->text(), [&fields](const std::string& piece) {
-            if (!IsBlank(piece))
-                fields.push_back(ProtectField(piece));
-        });
-    }
-}
-
 bool isAsciiLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -342,8 +291,8 @@ bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file)
 std::string PhoneBookFileText(const PhoneBook& book)
 {
     std::string out;
-    std::string names;
-    std::vector<std::string> infos;
+    std::string marked;
+    std::vector<std::string_view> infos;
     const Node* root = book.root();
     for (int position = 0; position < root->childCount(); ++position) {
         for (const auto& surname : root->child(position)->children()) {
@@ -351,26 +300,17 @@ std::string PhoneBookFileText(const PhoneBook& book)
             // but a letter gets it too (the reader takes such a first
             // character off), so the reader keeps its own first character.
             const std::string& text = surname->text();
-            const bool marker = position == 0 || text.empty() || !isAsciiLetter(text.front());
+            std::string_view written = text;
+            if (position == 0 || text.empty() || !isAsciiLetter(text.front())) {
+                marked.assign(1, '?');
+                marked += text;
+                written = marked;
+            }
             for (const auto& firstName : surname->children()) {
-                names.clear();
-                appendFields(names, marker ? "?" + text : text);
-                names += ';';
-                appendFields(names, firstName->text());
-                // More than 19 information lines, or texts that hold many
-                // ";", go on further lines of the same names, so the reader
-                // gets them all back.
-                infoFields(firstName.get(), infos);
-                const size_t perLine = static_cast<size_t>(std::max(1, kContactFields - fieldCount(names)));
-                size_t next = 0;
-                do {
-                    out += names;
-                    for (size_t onLine = 0; onLine < perLine && next < infos.size(); ++onLine, ++next) {
-                        out += ';';
-                        out += infos[next];
-                    }
-                    out += "\r\n";
-                } while (next < infos.size());
+                infos.clear();
+                for (const auto& info : firstName->children())
+                    infos.push_back(info->text());
+                AppendContactLines(out, written, firstName->text(), infos, NameFields::Exact, "\r\n");
             }
         }
     }
