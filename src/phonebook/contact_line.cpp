@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace telvox {
@@ -71,9 +72,40 @@ template <typename OnPiece> void forEachPiece(std::string_view text, OnPiece onP
     }
 }
 
+// True when text holds neither ";" nor a line feed: one field, written as
+// it is. Nearly every text is; this is the file writer's inner loop, so it
+// looks at eight bytes at a time.
+bool isPlain(std::string_view text)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighs = 0x8080808080808080;
+    const auto holds = [](uint64_t bytes, char c) {
+        const uint64_t x = bytes ^ (kOnes * static_cast<unsigned char>(c)); // a zero byte where c was
+        return ((x - kOnes) & ~x & kHighs) != 0;
+    };
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + i, 8);
+        if (holds(bytes, kDelimiter) || holds(bytes, '\n'))
+            return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (text[i] == kDelimiter || text[i] == '\n')
+            return false;
+    }
+    return true;
+}
+
+// IsBlank, answered at the first byte for nearly every text.
+bool isBlankField(std::string_view text)
+{
+    return text.empty() || (IsBlankByte(text.front()) && IsBlank(text));
+}
+
 // Appends piece (which holds no ";") as ProtectField writes it. A line feed
 // (pasted into a label) would end the line: it is written as a blank.
-void appendProtected(std::string& out, std::string_view piece)
+void appendProtected(std::string& out, std::string_view piece, bool mayHoldLineFeed)
 {
     const size_t at = out.size();
     const char closing = hasOuterPair(piece) ? closingMark(piece.front()) : 0;
@@ -82,20 +114,18 @@ void appendProtected(std::string& out, std::string_view piece)
     out += piece;
     if (closing != 0)
         out += closing;
-    if (std::memchr(piece.data(), '\n', piece.size()) != nullptr)
+    if (mayHoldLineFeed)
         std::replace(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), '\n', ' ');
 }
 
-// Appends a name as the fields the reader will make of it, each protected.
-void appendExactName(std::string& out, std::string_view name)
+// Calls onPiece(piece, mayHoldLineFeed) with each part of text between ";",
+// the fields the reader will make of it.
+template <typename OnPiece> void forEachField(std::string_view text, OnPiece onPiece)
 {
-    bool first = true;
-    forEachPiece(name, [&out, &first](std::string_view piece) {
-        if (!first)
-            out += kDelimiter;
-        first = false;
-        appendProtected(out, piece);
-    });
+    if (isPlain(text))
+        onPiece(text, false);
+    else
+        forEachPiece(text, [&onPiece](std::string_view piece) { onPiece(piece, true); });
 }
 
 // The contact lines written into out; endLine(out) is called at the end of
@@ -110,27 +140,35 @@ void writeContactLines(std::string& out, std::string_view surname, std::string_v
         out += kDelimiter;
         out += firstName;
     } else {
-        appendExactName(out, surname);
+        bool first = true;
+        const auto nameField = [&out, &first](std::string_view piece, bool mayHoldLineFeed) {
+            if (!first)
+                out += kDelimiter;
+            first = false;
+            appendProtected(out, piece, mayHoldLineFeed);
+        };
+        forEachField(surname, nameField);
+        first = true;
         out += kDelimiter;
-        appendExactName(out, firstName);
+        forEachField(firstName, nameField);
     }
     const size_t namesLength = out.size() - namesAt;
     const int perLine = std::max(1, kContactFields - fieldCount(surname) - fieldCount(firstName));
     int onLine = 0;
-    for (const std::string_view text : infoTexts) {
-        forEachPiece(text, [&](std::string_view piece) {
-            if (IsBlank(piece))
-                return;
-            if (onLine == perLine) {
-                endLine(out);
-                out.append(out, namesAt, namesLength); // the line's own names, written once above
-                onLine = 0;
-            }
-            out += kDelimiter;
-            appendProtected(out, piece);
-            ++onLine;
-        });
-    }
+    const auto infoField = [&](std::string_view piece, bool mayHoldLineFeed) {
+        if (isBlankField(piece))
+            return; // the reader makes no line of it
+        if (onLine == perLine) {
+            endLine(out);
+            out.append(out, namesAt, namesLength); // the line's own names, written once above
+            onLine = 0;
+        }
+        out += kDelimiter;
+        appendProtected(out, piece, mayHoldLineFeed);
+        ++onLine;
+    };
+    for (const std::string_view text : infoTexts)
+        forEachField(text, infoField);
     endLine(out);
 }
 

@@ -173,11 +173,12 @@ TEST(AppendContactLines, EndsEveryLineAndAppends)
 {
     std::string out = "x\r\n";
     std::vector<std::string> texts;
-    for (int i = 1; i <= 20; ++i)
+    for (int i = 1; i <= 18; ++i)
         texts.push_back(std::to_string(i));
+    texts.push_back("19;2\n0"); // divided where a line ends
     const std::vector<std::string_view> infos(texts.begin(), texts.end());
     AppendContactLines(out, "Rossi", "Mario", infos, NameFields::Exact, "\r\n");
-    EXPECT_EQ(out, "x\r\n" + lineOf("Rossi;Mario", 1, 19) + "\r\n" + lineOf("Rossi;Mario", 20, 20) + "\r\n");
+    EXPECT_EQ(out, "x\r\n" + lineOf("Rossi;Mario", 1, 19) + "\r\nRossi;Mario;2 0\r\n");
 }
 
 } // namespace
