@@ -365,7 +365,10 @@ std::string PhoneBookFileText(const PhoneBook& book, size_t sizeHint)
 void WriteFileReplacing(const std::filesystem::path& file, std::string_view content)
 {
     namespace fs = std::filesystem;
-    const fs::path temp = file.parent_path() / ("." + file.filename().string() + ".telvox-new");
+    std::string tempName(1, '.'); // built by appending: "." + name trips a false -Wrestrict of g++ 12
+    tempName += file.filename().string();
+    tempName += ".telvox-new";
+    const fs::path temp = file.parent_path() / tempName;
     std::error_code error;
     try {
         PosixFileSink().write(temp, content);
