@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,26 +64,6 @@ std::vector<std::string> memoItems(const QPlainTextEdit& memo)
         items.push_back(toBytes(line));
     }
     return items;
-}
-
-int fieldCount(const std::string& text)
-{
-    return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
-}
-
-// The information lines split into runs that each fit one contact line after
-// the names (the reader keeps 21 fields). Handed as several lines of the same
-// names, the runs merge into one contact in order, so no typed line is lost.
-std::vector<std::vector<std::string>> lineRuns(std::vector<std::string> lines, int nameFields)
-{
-    const size_t perRun = static_cast<size_t>(std::max(1, kContactFields - nameFields));
-    std::vector<std::vector<std::string>> runs(1);
-    for (std::string& line : lines) {
-        if (runs.back().size() == perRun)
-            runs.emplace_back();
-        runs.back().push_back(std::move(line));
-    }
-    return runs;
 }
 
 } // namespace
@@ -143,13 +122,10 @@ void TFormInserisci::BTN_InserisciClick()
         return;
     }
     // The memo lines reach the tree as typed: each ";" divides a line, as a
-    // load of the file would, and no quote marks are added.
-    const std::string names = surname + ";" + firstName + ";";
-    const int nameFields = fieldCount(surname) + fieldCount(firstName);
-    std::vector<std::string> lines;
-    for (const auto& run : lineRuns(MemoInfoLines(memoItems(*AltreInfo)), nameFields))
-        lines.push_back(names + JoinContactFields(run));
-    Q_EMIT contactEntered(lines);
+    // load of the file would, and no quote marks are added. More lines than
+    // one contact line carries go on further lines of the same names.
+    Q_EMIT contactEntered(
+        ContactLines(surname, firstName, MemoInfoLines(memoItems(*AltreInfo)), NameFields::AsTyped));
 }
 
 void TFormInserisci::BTN_NuovoClick()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,30 @@ std::string ProtectField(std::string_view field);
 // trimmed; blank parts give no line.
 std::vector<std::string> MemoInfoLines(const std::vector<std::string>& items);
 
-// Texts joined by ";" into fields of a contact line, each written so that
-// SplitContactLine gives it back unchanged: a text that begins and ends with
-// a pair of marks the reader removes gets one more pair. No text may hold ";".
-std::string JoinContactFields(const std::vector<std::string>& texts);
+// How a contact's surname and first name go into its lines.
+enum class NameFields {
+    // Written so that the reader gives back exactly these texts, as the
+    // file keeps the tree's names.
+    Exact,
+    // As the user typed them: the reader takes an outer pair of quote marks
+    // off and a ";" divides a name, as it does in any file.
+    AsTyped,
+};
+
+// Appends to out the contact lines that hand one contact to the reader,
+// each followed by lineEnd: the surname, the first name and the information
+// texts. An information text is divided at every ";", as the reader divides
+// it; a blank part gives no field, a line feed in a part is written as a
+// blank, and each part is written so that the reader gives it back
+// unchanged. A line carries at most 21 fields (a ";" in a name counts as one
+// more): further information goes on further lines of the same names, which
+// the reader merges back into the one contact in order. There is always at
+// least one line.
+void AppendContactLines(std::string& out, std::string_view surname, std::string_view firstName,
+                        std::span<const std::string_view> infoTexts, NameFields names, std::string_view lineEnd);
+
+// The same contact lines as separate texts, without line ends.
+std::vector<std::string> ContactLines(std::string_view surname, std::string_view firstName,
+                                      const std::vector<std::string>& infoTexts, NameFields names);
 
 } // namespace telvox

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -208,60 +209,74 @@ void addParagraph(std::string& message, const std::string& text)
     message += text;
 }
 
-// How many fields of a line the reader makes of text: one, and one more
-// for every ";" in it.
-int fieldCount(std::string_view text)
-{
-    return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
-}
-
-// Calls onPiece with each part of text between ";" (the reader divides a
-// text there). A line feed inside it (pasted into a label) would end the
-// line: it is written as a blank.
-template <typename OnPiece> void forEachPiece(std::string_view text, OnPiece onPiece)
-{
-    std::string piece;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find(';', start);
-        piece.assign(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        std::replace(piece.begin(), piece.end(), '\n', ' ');
-        onPiece(piece);
-        if (end == std::string_view::npos)
-            return;
-        start = end + 1;
-    }
-}
-
-// Appends text as one or more fields, each protected so that the reader
-// gives back exactly its text.
-void appendFields(std::string& out, std::string_view text)
-{
-    bool first = true;
-    forEachPiece(text, [&out, &first](const std::string& piece) {
-        if (!first)
-            out += ';';
-        first = false;
-        out += ProtectField(piece);
-    });
-}
-
-// The information lines of a contact as the fields the reader will make of
-// them: blank pieces would make no line and are left out.
-void infoFields(const Node* contact, std::vector<std::string>& fields)
-{
-    fields.clear();
-    for (const auto& info : contact->children()) {
-        forEachPiece(info->text(), [&fields](const std::string& piece) {
-            if (!IsBlank(piece))
-                fields.push_back(ProtectField(piece));
-        });
-    }
-}
-
 bool isAsciiLetter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Appends the text of the phone book file for book to out, lines ending in
+// CR LF. After each contact's lines, flush(out) may take the text so far
+// away (and clear out).
+template <typename Flush> void appendFileText(const PhoneBook& book, std::string& out, Flush flush)
+{
+    std::string marked;
+    std::vector<std::string_view> infos;
+    const Node* root = book.root();
+    for (int position = 0; position < root->childCount(); ++position) {
+        for (const auto& surname : root->child(position)->children()) {
+            // "?" marks the "?" group. A surname that begins with anything
+            // but a letter gets it too (the reader takes such a first
+            // character off), so the reader keeps its own first character.
+            const std::string& text = surname->text();
+            std::string_view written = text;
+            if (position == 0 || text.empty() || !isAsciiLetter(text.front())) {
+                marked.assign(1, '?');
+                marked += text;
+                written = marked;
+            }
+            for (const auto& firstName : surname->children()) {
+                infos.clear();
+                for (const auto& info : firstName->children())
+                    infos.push_back(info->text());
+                AppendContactLines(out, written, firstName->text(), infos, NameFields::Exact, "\r\n");
+                flush(out);
+            }
+        }
+    }
+}
+
+// Writes the file text of book to the new file `file`, with mode when
+// given, and flushes it to disk. The text goes out in pieces of
+// about kPieceBytes: each piece is on its way to the disk while the next is
+// built, so the final flush has little left to wait for, and the text is
+// never held whole. Throws std::system_error on failure.
+void writeFileText(const PhoneBook& book, const std::filesystem::path& file, std::optional<mode_t> mode)
+{
+    constexpr size_t kPieceBytes = size_t{1} << 19;
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw ioError(errno, file);
+    FdCloser closer(fd);
+    off_t written = 0;
+    const auto writePiece = [fd, &written, &file](std::string& text) {
+        if (const int error = WriteAll(fd, text); error != 0)
+            throw ioError(error, file);
+        // Only a start: the flush below waits for it.
+        ::sync_file_range(fd, written, static_cast<off_t>(text.size()), SYNC_FILE_RANGE_WRITE);
+        written += static_cast<off_t>(text.size());
+        text.clear();
+    };
+    std::string piece;
+    piece.reserve(kPieceBytes + (size_t{1} << 16));
+    appendFileText(book, piece, [&writePiece](std::string& text) {
+        if (text.size() >= kPieceBytes)
+            writePiece(text);
+    });
+    writePiece(piece);
+    if (mode)
+        ::fchmod(fd, *mode);
+    if (::fsync(fd) != 0)
+        throw ioError(errno, file);
 }
 
 } // namespace
@@ -339,48 +354,21 @@ bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file)
     return merged;
 }
 
-std::string PhoneBookFileText(const PhoneBook& book)
+std::string PhoneBookFileText(const PhoneBook& book, size_t sizeHint)
 {
     std::string out;
-    std::string names;
-    std::vector<std::string> infos;
-    const Node* root = book.root();
-    for (int position = 0; position < root->childCount(); ++position) {
-        for (const auto& surname : root->child(position)->children()) {
-            // "?" marks the "?" group. A surname that begins with anything
-            // but a letter gets it too (the reader takes such a first
-            // character off), so the reader keeps its own first character.
-            const std::string& text = surname->text();
-            const bool marker = position == 0 || text.empty() || !isAsciiLetter(text.front());
-            for (const auto& firstName : surname->children()) {
-                names.clear();
-                appendFields(names, marker ? "?" + text : text);
-                names += ';';
-                appendFields(names, firstName->text());
-                // More than 19 information lines, or texts that hold many
-                // ";", go on further lines of the same names, so the reader
-                // gets them all back.
-                infoFields(firstName.get(), infos);
-                const size_t perLine = static_cast<size_t>(std::max(1, kContactFields - fieldCount(names)));
-                size_t next = 0;
-                do {
-                    out += names;
-                    for (size_t onLine = 0; onLine < perLine && next < infos.size(); ++onLine, ++next) {
-                        out += ';';
-                        out += infos[next];
-                    }
-                    out += "\r\n";
-                } while (next < infos.size());
-            }
-        }
-    }
+    out.reserve(sizeHint + sizeHint / 16); // room for some growth; more takes one reallocation
+    appendFileText(book, out, [](std::string&) {});
     return out;
 }
 
 void WriteFileReplacing(const std::filesystem::path& file, std::string_view content)
 {
     namespace fs = std::filesystem;
-    const fs::path temp = file.parent_path() / ("." + file.filename().string() + ".telvox-new");
+    std::string tempName(1, '.'); // built by appending: "." + name trips a false -Wrestrict of g++ 12
+    tempName += file.filename().string();
+    tempName += ".telvox-new";
+    const fs::path temp = file.parent_path() / tempName;
     std::error_code error;
     try {
         PosixFileSink().write(temp, content);
@@ -422,17 +410,22 @@ int SavePhoneBook(const PhoneBook& book, const std::filesystem::path& dir, FileS
     // finished, then takes the name that says it is.
     const fs::path temp = dir / kTempFileName;
     const fs::path complete = dir / kCompleteFileName;
-    PosixFileSink fileSink;
-    FileSink& out = sink != nullptr ? *sink : fileSink;
+    // The new file keeps the mode of the one it replaces, but never shuts
+    // the owner out.
+    const std::optional<mode_t> mode =
+        target ? std::optional<mode_t>((info.st_mode & 07777) | S_IRUSR | S_IWUSR) : std::nullopt;
     try {
-        out.write(temp, PhoneBookFileText(book));
+        if (sink != nullptr)
+            sink->write(temp, PhoneBookFileText(book, target ? static_cast<size_t>(info.st_size) : 0));
+        else
+            writeFileText(book, temp, mode);
     } catch (...) {
         ::unlink(temp.c_str());
         throw;
     }
     done(SaveStep::TempWritten);
-    if (target)
-        ::chmod(temp.c_str(), (info.st_mode & 07777) | S_IRUSR | S_IWUSR); // never shut the owner out
+    if (sink != nullptr && mode)
+        ::chmod(temp.c_str(), *mode);
     if (::rename(temp.c_str(), complete.c_str()) != 0) {
         const int renameError = errno;
         ::unlink(temp.c_str());

@@ -38,7 +38,9 @@ LoadResult LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir);
 bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file);
 
 // The text of the phone book file for book, lines ending in CR LF.
-std::string PhoneBookFileText(const PhoneBook& book);
+// sizeHint, the size the text is likely to have (that of the file it
+// replaces), lets it be built in one buffer reserved up front.
+std::string PhoneBookFileText(const PhoneBook& book, size_t sizeHint = 0);
 
 // Where the new content is written before it is renamed into place.
 class FileSink

@@ -315,6 +315,22 @@ TEST_F(PhoneBookFileTest, FailedWriteKeepsThePhoneBookWhole)
     EXPECT_EQ(read(), PhoneBookFileText(book));
 }
 
+// The real writer on a disk that is full: the temporary name leads to
+// /dev/full, where every write fails as a full disk's would.
+TEST_F(PhoneBookFileTest, AFullDiskKeepsThePhoneBookWhole)
+{
+    const std::string old = "Rossi;Mario;06 1\r\n";
+    write(old);
+    PhoneBook book;
+    LoadPhoneBook(book, dir());
+    for (int i = 0; i < 20000; ++i) // text for several pieces of the writer
+        book.addContactLine("Bianchi;Luca" + std::to_string(i) + ";06 " + std::to_string(i));
+    fs::create_symlink("/dev/full", file(".rubrica.csv.tmp"));
+    EXPECT_THROW(SavePhoneBook(book, dir()), std::system_error);
+    EXPECT_EQ(read(), old);
+    EXPECT_EQ(names(), (std::set<std::string>{"rubrica.csv"}));
+}
+
 TEST_F(PhoneBookFileTest, FailedFinalRenameLeavesThePreviousFileAndNoBackup)
 {
     const std::string old = "Rossi;Mario\r\n";
