@@ -5,34 +5,7 @@
 #include "contact_text.h"
 #include "text.h"
 
-#include <algorithm>
-
 namespace telvox {
-
-namespace {
-
-// The reader removes one outer pair of these marks from a field.
-bool readerWouldUnquote(std::string_view field)
-{
-    if (field.size() < 2)
-        return false;
-    const char open = field.front();
-    const char close = field.back();
-    return (open == '"' && close == '"') || (open == '\'' && close == '\'') || (open == '(' && close == ')');
-}
-
-void appendField(std::string& line, std::string_view text)
-{
-    if (readerWouldUnquote(text)) {
-        line += '"';
-        line += text;
-        line += '"';
-    } else {
-        line += text;
-    }
-}
-
-} // namespace
 
 std::string ContactFieldText(std::string_view text)
 {
@@ -54,34 +27,19 @@ std::string ContactFieldText(std::string_view text)
 
 void EmitContactLines(const ContactCard& card, const ContactLineSink& onLine)
 {
-    std::string names;
-    const std::string surname = ContactFieldText(card.surname);
     // The reader takes a leading "?" for the file's own marker of the "?"
     // group and removes it: one more keeps the surname's own.
+    std::string surname = ContactFieldText(card.surname);
     if (surname.starts_with('?'))
-        names += '?';
-    appendField(names, surname);
-    names += ';';
-    appendField(names, ContactFieldText(card.firstName));
+        surname.insert(0, 1, '?');
 
     std::vector<std::string> infos;
     infos.reserve(card.infoLines.size());
-    for (const std::string& info : card.infoLines) {
-        std::string text = ContactFieldText(info);
-        if (!text.empty())
-            infos.push_back(std::move(text));
-    }
+    for (const std::string& info : card.infoLines)
+        infos.push_back(ContactFieldText(info));
 
-    size_t next = 0;
-    std::string line;
-    do {
-        line = names;
-        for (int count = 0; count < kMaxInfoLines && next < infos.size(); ++count, ++next) {
-            line += ';';
-            appendField(line, infos[next]);
-        }
+    for (const std::string& line : ContactLines(surname, ContactFieldText(card.firstName), infos, NameFields::Exact))
         onLine(line);
-    } while (next < infos.size());
 }
 
 std::string JoinNonBlank(const std::vector<std::string>& parts, std::string_view sep)
