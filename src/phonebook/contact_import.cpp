@@ -43,18 +43,6 @@ std::optional<std::string> readAll(const std::filesystem::path& file)
     return content;
 }
 
-class BatchScope
-{
-public:
-    explicit BatchScope(PhoneBook& book) : m_book(book) { m_book.beginBatch(); }
-    ~BatchScope() { m_book.endBatch(); }
-    BatchScope(const BatchScope&) = delete;
-    BatchScope& operator=(const BatchScope&) = delete;
-
-private:
-    PhoneBook& m_book;
-};
-
 } // namespace
 
 void ImportContacts(PhoneBook& book, const std::filesystem::path& file)
@@ -72,7 +60,7 @@ void ImportContacts(PhoneBook& book, const std::filesystem::path& file)
         text.remove_prefix(3);
     }
     {
-        BatchScope batch(book);
+        PhoneBookBatch batch(book);
         const auto add = [&book](std::string_view line) { book.addContactLine(line); };
         try {
             if (LooksLikeVCard(text)) {

@@ -79,6 +79,20 @@ private:
     std::unique_ptr<Impl> d;
 };
 
+// Defers sorting for as long as it lives: a batch of the book (see
+// PhoneBook::beginBatch), ended however the scope is left.
+class PhoneBookBatch
+{
+public:
+    explicit PhoneBookBatch(PhoneBook& book) : m_book(book) { m_book.beginBatch(); }
+    ~PhoneBookBatch() { m_book.endBatch(); }
+    PhoneBookBatch(const PhoneBookBatch&) = delete;
+    PhoneBookBatch& operator=(const PhoneBookBatch&) = delete;
+
+private:
+    PhoneBook& m_book;
+};
+
 // Locale-aware, case-insensitive order of two node texts: -1, 0 or +1.
 int CompareNodes(const Node& a, const Node& b);
 

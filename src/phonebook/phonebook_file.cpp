@@ -38,18 +38,6 @@ constexpr const char* kTempFileName = ".rubrica.csv.tmp";
 constexpr const char* kCompleteFileName = ".rubrica.csv.new";
 constexpr const char* kBackupCopyName = ".rubrica.csv.bak";
 
-class BatchScope
-{
-public:
-    explicit BatchScope(PhoneBook& book) : m_book(book) { m_book.beginBatch(); }
-    ~BatchScope() { m_book.endBatch(); }
-    BatchScope(const BatchScope&) = delete;
-    BatchScope& operator=(const BatchScope&) = delete;
-
-private:
-    PhoneBook& m_book;
-};
-
 // Files the non-empty lines of a file and notes whether any merged into a
 // contact. A contact with more than 19 information lines is written as
 // several lines of the same names, all but the last full; a line carrying
@@ -190,7 +178,7 @@ bool restore(const std::filesystem::path& source, const std::filesystem::path& f
 // without a message, keeping what was added.
 ReadResult fileLines(PhoneBook& book, const std::filesystem::path& file, bool& merged)
 {
-    BatchScope batch(book);
+    PhoneBookBatch batch(book);
     LineFiler filer(book);
     ReadResult result;
     try {
@@ -312,7 +300,7 @@ LoadResult LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir)
             if (fd < 0)
                 return result;
             ::close(fd);
-            BatchScope batch(book);
+            PhoneBookBatch batch(book);
             try {
                 book.addContactLine(kSampleContactLine);
             } catch (...) {
