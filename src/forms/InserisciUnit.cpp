@@ -124,8 +124,7 @@ void TFormInserisci::BTN_InserisciClick()
     // The memo lines reach the tree as typed: each ";" divides a line, as a
     // load of the file would, and no quote marks are added. More lines than
     // one contact line carries go on further lines of the same names.
-    Q_EMIT contactEntered(
-        ContactLines(surname, firstName, MemoInfoLines(memoItems(*AltreInfo)), NameFields::AsTyped));
+    Q_EMIT contactEntered(ContactLines(surname, firstName, MemoInfoLines(memoItems(*AltreInfo)), NameFields::AsTyped));
 }
 
 void TFormInserisci::BTN_NuovoClick()
