@@ -31,7 +31,7 @@ TEST_F(SearchTest, PreOrderVisitsEveryNodeOnce)
 {
     std::vector<std::string> seen;
     for (const Node* node = root(); node != nullptr; node = NextInPreOrder(node))
-        seen.push_back(node->text());
+        seen.emplace_back(node->text());
     // root, 27 groups, 3 surnames, 3 first names, 4 information lines
     ASSERT_EQ(seen.size(), 38u);
     const std::vector<std::string> bGroup(seen.begin() + 3, seen.begin() + 8);
