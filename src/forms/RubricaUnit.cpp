@@ -465,7 +465,7 @@ void TFormRubrica::BTN_CercaAncoraClick()
 
 void TFormRubrica::searchFrom(Node* start, bool includeStart)
 {
-    Node* found = start ? FindText(start, m_lastSearch, includeStart) : nullptr;
+    Node* found = start ? FindText(m_document.book(), start, m_lastSearch, includeStart) : nullptr;
     if (!found) {
         m_services.prompter.message(MessageKind::Plain, kSearchEnd);
         return;

@@ -533,6 +533,11 @@ size_t PhoneBook::contactCount() const
     return count;
 }
 
+bool PhoneBook::mayContainText(std::string_view needle) const
+{
+    return d->texts.mayContain(CaseBlindNeedle(needle));
+}
+
 int CompareNodes(const Node& a, const Node& b)
 {
     return Collation::instance().compare(a.text(), b.text());

@@ -74,6 +74,10 @@ public:
     // Number of first-name nodes (contacts).
     size_t contactCount() const;
 
+    // False when no node text contains needle (ASCII case-insensitive);
+    // true when one may. Reads every stored text once, in memory order.
+    bool mayContainText(std::string_view needle) const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
