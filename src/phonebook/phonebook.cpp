@@ -42,6 +42,10 @@ struct PhoneBook::Impl
     int batchDepth = 0;
     std::vector<Node*> touched; // parents to sort when the batch ends
     std::unordered_map<const Node*, ChildIndex> indexes;
+    // The fields and information lines of the contact line being filed,
+    // kept so that their room serves the next line too.
+    std::array<std::string, kContactFields> fields;
+    std::vector<Node*> lineInfos;
     std::unordered_map<std::string, int, TextHash, std::equal_to<>> nameImages;            // during a batch
     std::unordered_map<std::string, QCollatorSortKey, TextHash, std::equal_to<>> nameKeys; // while a batch ends
 
@@ -278,17 +282,16 @@ struct PhoneBook::Impl
 
     // The information lines of one contact line, blank fields skipped and
     // e-mail addresses in their normal form.
-    std::vector<Node*> infoNodes(std::array<std::string, kContactFields>& fields)
+    void makeInfoNodes()
     {
-        std::vector<Node*> nodes;
+        lineInfos.clear();
         for (size_t i = 2; i < fields.size(); ++i) {
             std::string& text = fields[i];
             if (IsBlank(text))
                 continue;
             const int image = NormaliseInfoText(text);
-            nodes.push_back(makeNode(text, image, LevelInfo));
+            lineInfos.push_back(makeNode(text, image, LevelInfo));
         }
-        return nodes;
     }
 
     // The group a surname files under, from its first character: A-Z in
@@ -387,7 +390,8 @@ bool PhoneBook::addContactLine(std::string_view line)
 PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
 {
     AddResult result;
-    auto fields = SplitContactLine(line);
+    auto& fields = d->fields;
+    SplitContactLine(line, fields);
     std::string& surname = fields[0];
     std::string& firstName = fields[1];
 
@@ -401,7 +405,8 @@ PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
     if (IsBlank(firstName))
         firstName.assign(1, '?');
 
-    auto infos = d->infoNodes(fields);
+    d->makeInfoNodes();
+    const std::vector<Node*>& infos = d->lineInfos;
     result.infoLinesAdded = static_cast<int>(infos.size());
 
     Node* surnameNode = d->findChild(group, surname);
