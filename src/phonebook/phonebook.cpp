@@ -439,15 +439,16 @@ void PhoneBook::endBatch()
 {
     if (d->batchDepth == 0 || --d->batchDepth > 0)
         return;
+    // The look-ups of a large batch are worth little afterwards against
+    // their memory; the next contact filed builds the one it needs. They go
+    // before the sort, which needs memory of its own.
+    d->indexes.clear();
+    d->nameImages.clear();
     // One sort per touched parent, with the keys computed once per node.
     for (Node* parent : d->touched)
         d->sortChildren(parent, false, true);
     d->touched.clear();
     d->nameKeys.clear();
-    d->nameImages.clear();
-    // The look-ups of a large batch are worth little afterwards against
-    // their memory; the next contact filed builds the one it needs.
-    d->indexes.clear();
     if (d->listener != nullptr)
         d->listener->batchEnded();
 }
