@@ -111,7 +111,7 @@ int search(const fs::path& dir, const std::string& needle)
     PhoneBook book;
     LoadPhoneBook(book, dir);
     const auto start = Clock::now();
-    const Node* found = FindText(book.root(), needle, true);
+    const Node* found = FindText(book, book.root(), needle, true);
     printMs(msSince(start));
     std::fflush(stdout);
     std::_Exit(found == nullptr ? 0 : 1);

@@ -95,9 +95,9 @@ const QString kExportOverBook =
     QStringLiteral("Non si può esportare sulla rubrica o sulle sue copie:\nscegliere un altro file.");
 const QString kSearchEnd = QStringLiteral("Raggiunta la fine della rubrica\nsenza trovare la stringa cercata!");
 
-QString toQString(const std::string& text)
+QString toQString(std::string_view text)
 {
-    return QString::fromStdString(text);
+    return QString::fromUtf8(text.empty() ? "" : text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace
@@ -348,7 +348,7 @@ void TFormRubrica::AggiungiInfo()
     if (text.empty())
         return;
     const int image = InfoImageIndex(text);
-    m_document.book().appendChild(target, std::move(text), image);
+    m_document.book().appendChild(target, text, image);
     m_document.setModified();
 }
 
@@ -421,7 +421,7 @@ void TFormRubrica::AlberoDblClick()
         Q_EMIT callRequested(toQString(number));
         return;
     }
-    std::string copy = node->text();
+    std::string copy(node->text());
     if (IsWebText(node->text()) || IsEmailText(copy))
         BTN_EmailClick();
 }
@@ -438,7 +438,7 @@ void TFormRubrica::BTN_EmailClick()
     const Node* node = selectedNode();
     if (!node)
         return;
-    std::string text = node->text();
+    std::string text(node->text());
     if (IsWebText(text))
         m_services.links.open(toQString(Trim(text)));
     else if (IsEmailText(text))
@@ -465,7 +465,7 @@ void TFormRubrica::BTN_CercaAncoraClick()
 
 void TFormRubrica::searchFrom(Node* start, bool includeStart)
 {
-    Node* found = start ? FindText(start, m_lastSearch, includeStart) : nullptr;
+    Node* found = start ? FindText(m_document.book(), start, m_lastSearch, includeStart) : nullptr;
     if (!found) {
         m_services.prompter.message(MessageKind::Plain, kSearchEnd);
         return;

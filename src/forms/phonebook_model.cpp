@@ -73,8 +73,10 @@ QVariant PhoneBookModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return QString::fromStdString(node->text());
+    case Qt::EditRole: {
+        const std::string_view text = node->text();
+        return QString::fromUtf8(text.empty() ? "" : text.data(), static_cast<qsizetype>(text.size()));
+    }
     case Qt::DecorationRole:
         if (node->image() >= 0 && node->image() < ImageCount)
             return m_icons[static_cast<size_t>(node->image())];
@@ -93,7 +95,7 @@ bool PhoneBookModel::setData(const QModelIndex& index, const QVariant& value, in
     std::string text = value.toString().toStdString();
     if (m_onEdited)
         m_onEdited(node, text);
-    m_book.setText(node, std::move(text));
+    m_book.setText(node, text);
     return true;
 }
 

@@ -29,7 +29,10 @@ public:
         if (!raw.empty() && raw.front() == kCtrlZ)
             return false;
         std::string_view text = raw;
-        if (raw.find('\r') != std::string_view::npos) {
+        const size_t cr = raw.find('\r');
+        if (cr != std::string_view::npos && cr + 1 == raw.size()) {
+            text.remove_suffix(1); // the usual CR LF line end: nothing to copy
+        } else if (cr != std::string_view::npos) {
             m_withoutCr.clear();
             for (char c : raw) {
                 if (c != '\r')

@@ -225,6 +225,14 @@ std::string ProtectField(std::string_view field)
 std::array<std::string, kContactFields> SplitContactLine(std::string_view line)
 {
     std::array<std::string, kContactFields> fields;
+    SplitContactLine(line, fields);
+    return fields;
+}
+
+void SplitContactLine(std::string_view line, std::array<std::string, kContactFields>& fields)
+{
+    for (std::string& field : fields)
+        field.clear();
     const char delimiter = chooseDelimiter(line);
     // Quotes do not protect a delimiter; text from the 21st delimiter on is
     // dropped.
@@ -238,7 +246,6 @@ std::array<std::string, kContactFields> SplitContactLine(std::string_view line)
         fields[field] = unquoted(line.substr(start, end - start));
         start = end + 1;
     }
-    return fields;
 }
 
 } // namespace telvox

@@ -15,6 +15,8 @@ inline constexpr int kMaxInfoLines = kContactFields - 2;
 // Splits one contact line into exactly 21 fields (delimiter chosen per line:
 // ";" else tab else ","), removing one outer pair of quotes per field.
 std::array<std::string, kContactFields> SplitContactLine(std::string_view line);
+// The same into fields, whose strings keep their room from line to line.
+void SplitContactLine(std::string_view line, std::array<std::string, kContactFields>& fields);
 
 // field with one more outer pair of quotes, apostrophes or parentheses
 // around it where SplitContactLine would take a pair off it, so that the

@@ -2,32 +2,50 @@
 #include "node.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace telvox {
 
-void ChildList::reserve(size_t count)
+namespace {
+
+// The room a child array has for count children. It follows from the count
+// alone, so a node keeps no capacity of its own: 3 and 5 links fill the
+// smallest heap blocks, larger arrays double.
+size_t linksCapacity(size_t count)
 {
-    if (count <= m_capacity)
-        return;
-    auto links = std::make_unique<ChildLink[]>(count);
-    std::copy(begin(), end(), links.get());
-    m_links = std::move(links);
-    m_capacity = static_cast<uint32_t>(count);
+    if (count == 0)
+        return 0;
+    if (count <= 3)
+        return 3;
+    if (count <= 5)
+        return 5;
+    return std::bit_ceil(count);
 }
 
-void ChildList::insert(size_t at, Node* child)
+} // namespace
+
+void Node::insertChild(size_t at, Node* child)
 {
-    if (m_size == m_capacity)
-        reserve(std::max<size_t>(1, size_t{m_capacity} * 2));
-    std::copy_backward(m_links.get() + at, m_links.get() + m_size, m_links.get() + m_size + 1);
+    const size_t count = m_childCount;
+    // A removal may leave more room than the count tells; only the room the
+    // count tells is relied on.
+    if (count == linksCapacity(count)) {
+        auto* links = new ChildLink[linksCapacity(count + 1)];
+        std::copy(m_links, m_links + at, links);
+        std::copy(m_links + at, m_links + count, links + at + 1);
+        delete[] m_links;
+        m_links = links;
+    } else {
+        std::copy_backward(m_links + at, m_links + count, m_links + count + 1);
+    }
     m_links[at] = child;
-    ++m_size;
+    ++m_childCount;
 }
 
-void ChildList::erase(size_t at)
+void Node::eraseChild(size_t at)
 {
-    std::copy(m_links.get() + at + 1, m_links.get() + m_size, m_links.get() + at);
-    --m_size;
+    std::copy(m_links + at + 1, m_links + m_childCount, m_links + at);
+    --m_childCount;
 }
 
 } // namespace telvox

@@ -6,10 +6,9 @@
 namespace telvox {
 
 namespace {
-// Blocks start on a cache line; a node is one line long, so reading one
-// touches one line.
+// Blocks start on a cache line: 8 nodes fill 5 lines.
 constexpr std::align_val_t kBlockAlignment{alignof(Node) > 64 ? alignof(Node) : 64};
-static_assert(sizeof(Node) == 64, "a node fills one cache line");
+static_assert(sizeof(Node) <= 40, "a node stays small");
 } // namespace
 
 void NodePool::Free::operator()(Node* block) const

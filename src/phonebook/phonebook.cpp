@@ -7,6 +7,7 @@
 #include "contact_text.h"
 #include "node_pool.h"
 #include "text.h"
+#include "text_arena.h"
 
 #include <algorithm>
 #include <numeric>
@@ -23,18 +24,30 @@ constexpr int kGroupCount = 27;
 // ones (the letter groups, big families) get a hash index.
 constexpr size_t kIndexThreshold = 8;
 
+// Looks strings up by std::string_view, without a copy.
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
 } // namespace
 
 struct PhoneBook::Impl
 {
+    TextArena texts;
     NodePool pool;
     Node* root = nullptr;
     PhoneBookListener* listener = nullptr;
     int batchDepth = 0;
     std::vector<Node*> touched; // parents to sort when the batch ends
     std::unordered_map<const Node*, ChildIndex> indexes;
-    std::unordered_map<std::string, int> nameImages;            // during a batch
-    std::unordered_map<std::string, QCollatorSortKey> nameKeys; // while a batch ends
+    // The fields and information lines of the contact line being filed,
+    // kept so that their room serves the next line too.
+    std::array<std::string, kContactFields> fields;
+    std::vector<Node*> lineInfos;
+    std::unordered_map<std::string, int, TextHash, std::equal_to<>> nameImages;            // during a batch
+    std::unordered_map<std::string, QCollatorSortKey, TextHash, std::equal_to<>> nameKeys; // while a batch ends
 
     bool notifying() const { return listener != nullptr && batchDepth == 0; }
 
@@ -44,10 +57,10 @@ struct PhoneBook::Impl
             pool.destroy(root);
     }
 
-    Node* makeNode(std::string text, int image, int level)
+    Node* makeNode(std::string_view text, int image, int level)
     {
         Node* node = pool.make();
-        node->m_text = std::move(text);
+        node->setText(texts.store(text));
         node->m_image = static_cast<int16_t>(image);
         node->m_level = static_cast<uint8_t>(level);
         return node;
@@ -58,10 +71,9 @@ struct PhoneBook::Impl
     {
         Node* raw = child;
         raw->m_parent = parent;
-        auto& children = parent->m_children;
-        children.insert(static_cast<size_t>(row), child);
-        for (size_t i = static_cast<size_t>(row); i < children.size(); ++i)
-            children[i]->m_row = static_cast<int>(i);
+        parent->insertChild(static_cast<size_t>(row), child);
+        for (size_t i = static_cast<size_t>(row); i < parent->m_childCount; ++i)
+            parent->m_links[i]->m_row = static_cast<int>(i);
         return raw;
     }
 
@@ -78,9 +90,9 @@ struct PhoneBook::Impl
 
     Node* scanLast(const Node* parent, std::string_view text) const
     {
-        const auto& children = parent->m_children;
+        const ChildList children = parent->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if (EqualIgnoringAsciiCase((*it)->m_text, text))
+            if (EqualIgnoringAsciiCase((*it)->text(), text))
                 return *it;
         }
         return nullptr;
@@ -91,8 +103,8 @@ struct PhoneBook::Impl
         auto found = indexes.find(parent);
         if (found != indexes.end())
             return found->second;
-        ChildIndex& index = indexes.try_emplace(parent, parent->m_children.size()).first->second;
-        for (Node* child : parent->m_children)
+        ChildIndex& index = indexes.try_emplace(parent, parent->m_childCount).first->second;
+        for (Node* child : parent->children())
             index.add(child);
         return index;
     }
@@ -101,10 +113,10 @@ struct PhoneBook::Impl
     // order when several do.
     Node* findChild(const Node* parent, std::string_view text)
     {
-        const auto& children = parent->m_children;
+        const ChildList children = parent->children();
         // A family's lines follow each other in a file: the child filed last
         // is the likely one, and when it matches it is the last that does.
-        if (!children.empty() && EqualIgnoringAsciiCase(children.back()->m_text, text))
+        if (!children.empty() && EqualIgnoringAsciiCase(children.back()->text(), text))
             return children.back();
         // Only removals shrink a parent, and they drop its index: a small
         // parent never has one.
@@ -124,7 +136,7 @@ struct PhoneBook::Impl
 
     void noteNewChild(const Node* parent, Node* child)
     {
-        if (parent->m_children.size() <= kIndexThreshold)
+        if (parent->m_childCount <= kIndexThreshold)
             return; // too small to have had an index before this child
         auto found = indexes.find(parent);
         if (found != indexes.end())
@@ -141,7 +153,7 @@ struct PhoneBook::Impl
             node->m_sortPending = false;
             touched.erase(std::remove(touched.begin(), touched.end(), node), touched.end());
         }
-        for (Node* child : node->m_children) {
+        for (Node* child : node->children()) {
             if (child->m_level < LevelInfo)
                 forget(child);
         }
@@ -149,11 +161,12 @@ struct PhoneBook::Impl
 
     QCollatorSortKey keyOf(const Node* node, bool cached)
     {
+        const std::string_view text = node->text();
         if (!cached)
-            return Collation::instance().key(node->m_text);
-        auto found = nameKeys.find(node->m_text);
+            return Collation::instance().key(text);
+        auto found = nameKeys.find(text);
         if (found == nameKeys.end())
-            found = nameKeys.emplace(node->m_text, Collation::instance().key(node->m_text)).first;
+            found = nameKeys.emplace(text, Collation::instance().key(text)).first;
         return found->second;
     }
 
@@ -163,15 +176,14 @@ struct PhoneBook::Impl
     {
         parent->m_unsorted = false;
         parent->m_sortPending = false;
-        auto& children = parent->m_children;
-        const size_t count = children.size();
+        const size_t count = parent->m_childCount;
         if (count < 2)
             return;
         // First names repeat across families: their keys are worth caching.
         const bool cached = cacheNames && parent->m_level == LevelSurname;
         std::vector<QCollatorSortKey> keys;
         keys.reserve(count);
-        for (const Node* child : children)
+        for (const Node* child : parent->children())
             keys.push_back(keyOf(child, cached));
         bool inOrder = true;
         for (size_t i = 1; i < count && inOrder; ++i)
@@ -184,10 +196,11 @@ struct PhoneBook::Impl
                          [&keys](size_t a, size_t b) { return Collation::compareKeys(keys[a], keys[b]) < 0; });
         if (notify)
             listener->childrenAboutToBeSorted(parent);
+        const ChildList children = parent->children();
         const std::vector<ChildLink> before(children.begin(), children.end());
         for (size_t i = 0; i < count; ++i) {
-            children[i] = before[order[i]];
-            children[i]->m_row = static_cast<int>(i);
+            parent->link(i) = before[order[i]];
+            parent->link(i)->m_row = static_cast<int>(i);
         }
         if (notify)
             listener->childrenSorted(parent);
@@ -200,10 +213,10 @@ struct PhoneBook::Impl
         const Collation& collation = Collation::instance();
         const QCollatorSortKey key = collation.key(text);
         size_t low = 0;
-        size_t high = parent->m_children.size();
+        size_t high = parent->m_childCount;
         while (low < high) {
             const size_t mid = low + (high - low) / 2;
-            if (Collation::compareKeys(collation.key(parent->m_children[mid]->m_text), key) <= 0)
+            if (Collation::compareKeys(collation.key(parent->m_links[mid]->text()), key) <= 0)
                 low = mid + 1;
             else
                 high = mid;
@@ -223,7 +236,7 @@ struct PhoneBook::Impl
     Node* fileChild(Node* parent, Node* child)
     {
         Node* raw = nullptr;
-        const int count = static_cast<int>(parent->m_children.size());
+        const int count = static_cast<int>(parent->m_childCount);
         if (batchDepth > 0) {
             raw = attachAt(parent, child, count);
             markForSort(parent);
@@ -231,7 +244,7 @@ struct PhoneBook::Impl
             raw = insertNotified(parent, child, count);
             sortChildren(parent, notifying());
         } else {
-            const int row = sortedRow(parent, child->m_text);
+            const int row = sortedRow(parent, child->text());
             raw = insertNotified(parent, child, row);
         }
         noteNewChild(parent, raw);
@@ -248,11 +261,11 @@ struct PhoneBook::Impl
             return;
         const Collation& collation = Collation::instance();
         const int row = node->m_row;
-        const auto& siblings = parent->m_children;
+        const ChildList siblings = parent->children();
         const bool afterPrevious =
-            row > 0 && collation.compare(siblings[static_cast<size_t>(row) - 1]->m_text, node->m_text) > 0;
+            row > 0 && collation.compare(siblings[static_cast<size_t>(row) - 1]->text(), node->text()) > 0;
         const bool beforeNext = static_cast<size_t>(row) + 1 < siblings.size() &&
-                                collation.compare(node->m_text, siblings[static_cast<size_t>(row) + 1]->m_text) > 0;
+                                collation.compare(node->text(), siblings[static_cast<size_t>(row) + 1]->text()) > 0;
         if (afterPrevious || beforeNext)
             parent->m_unsorted = true;
     }
@@ -269,17 +282,16 @@ struct PhoneBook::Impl
 
     // The information lines of one contact line, blank fields skipped and
     // e-mail addresses in their normal form.
-    std::vector<Node*> infoNodes(std::array<std::string, kContactFields>& fields)
+    void makeInfoNodes()
     {
-        std::vector<Node*> nodes;
+        lineInfos.clear();
         for (size_t i = 2; i < fields.size(); ++i) {
             std::string& text = fields[i];
             if (IsBlank(text))
                 continue;
             const int image = NormaliseInfoText(text);
-            nodes.push_back(makeNode(std::move(text), image, LevelInfo));
+            lineInfos.push_back(makeNode(text, image, LevelInfo));
         }
-        return nodes;
     }
 
     // The group a surname files under, from its first character: A-Z in
@@ -300,17 +312,16 @@ struct PhoneBook::Impl
             }
         }
         Node* group = root->child(position);
-        if (group->m_text.size() != 1 || group->m_text[0] != key)
+        if (group->text() != std::string_view(&key, 1))
             return nullptr;
         return group;
     }
 
     // A new first-name node holding the information lines.
-    Node* newContact(std::string firstName, const std::vector<Node*>& infos)
+    Node* newContact(const std::string& firstName, const std::vector<Node*>& infos)
     {
         const int image = nameImage(firstName);
-        Node* contact = makeNode(std::move(firstName), image, LevelFirstName);
-        contact->m_children.reserve(infos.size());
+        Node* contact = makeNode(firstName, image, LevelFirstName);
         for (size_t i = 0; i < infos.size(); ++i)
             attachAt(contact, infos[i], static_cast<int>(i));
         return contact;
@@ -349,8 +360,8 @@ PhoneBook::PhoneBook() : d(std::make_unique<Impl>())
 {
     d->root = d->makeNode("Rubrica", ImgRoot, LevelRoot);
     for (int i = 0; i < kGroupCount; ++i) {
-        std::string text = i == 0 ? std::string("?") : std::string(1, static_cast<char>('A' + i - 1));
-        Impl::attachAt(d->root, d->makeNode(std::move(text), ImgGroup, LevelGroup), i);
+        const char letter = i == 0 ? '?' : static_cast<char>('A' + i - 1);
+        Impl::attachAt(d->root, d->makeNode(std::string_view(&letter, 1), ImgGroup, LevelGroup), i);
     }
 }
 
@@ -379,7 +390,8 @@ bool PhoneBook::addContactLine(std::string_view line)
 PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
 {
     AddResult result;
-    auto fields = SplitContactLine(line);
+    auto& fields = d->fields;
+    SplitContactLine(line, fields);
     std::string& surname = fields[0];
     std::string& firstName = fields[1];
 
@@ -393,20 +405,21 @@ PhoneBook::AddResult PhoneBook::addContact(std::string_view line)
     if (IsBlank(firstName))
         firstName.assign(1, '?');
 
-    auto infos = d->infoNodes(fields);
+    d->makeInfoNodes();
+    const std::vector<Node*>& infos = d->lineInfos;
     result.infoLinesAdded = static_cast<int>(infos.size());
 
     Node* surnameNode = d->findChild(group, surname);
     if (surnameNode == nullptr) {
-        Node* newSurname = d->makeNode(std::move(surname), ImgPerson, LevelSurname);
-        result.contact = Impl::attachAt(newSurname, d->newContact(std::move(firstName), infos), 0);
+        Node* newSurname = d->makeNode(surname, ImgPerson, LevelSurname);
+        result.contact = Impl::attachAt(newSurname, d->newContact(firstName, infos), 0);
         d->fileChild(group, newSurname);
         return result;
     }
 
     Node* firstNode = d->findChild(surnameNode, firstName);
     if (firstNode == nullptr) {
-        result.contact = d->fileChild(surnameNode, d->newContact(std::move(firstName), infos));
+        result.contact = d->fileChild(surnameNode, d->newContact(firstName, infos));
     } else {
         result.merged = true;
         result.contact = firstNode;
@@ -426,15 +439,16 @@ void PhoneBook::endBatch()
 {
     if (d->batchDepth == 0 || --d->batchDepth > 0)
         return;
+    // The look-ups of a large batch are worth little afterwards against
+    // their memory; the next contact filed builds the one it needs. They go
+    // before the sort, which needs memory of its own.
+    d->indexes.clear();
+    d->nameImages.clear();
     // One sort per touched parent, with the keys computed once per node.
     for (Node* parent : d->touched)
         d->sortChildren(parent, false, true);
     d->touched.clear();
     d->nameKeys.clear();
-    d->nameImages.clear();
-    // The look-ups of a large batch are worth little afterwards against
-    // their memory; the next contact filed builds the one it needs.
-    d->indexes.clear();
     if (d->listener != nullptr)
         d->listener->batchEnded();
 }
@@ -444,11 +458,11 @@ bool PhoneBook::inBatch() const
     return d->batchDepth > 0;
 }
 
-void PhoneBook::setText(Node* node, std::string text)
+void PhoneBook::setText(Node* node, std::string_view text)
 {
     if (node == nullptr)
         return;
-    node->m_text = std::move(text);
+    node->setText(d->texts.store(text));
     if (node->m_parent != nullptr) {
         d->dropIndex(node->m_parent);
         Impl::checkOrder(node);
@@ -466,11 +480,11 @@ void PhoneBook::setImage(Node* node, int image)
         d->listener->nodeChanged(node);
 }
 
-Node* PhoneBook::appendChild(Node* parent, std::string text, int image)
+Node* PhoneBook::appendChild(Node* parent, std::string_view text, int image)
 {
     if (parent == nullptr)
         return nullptr;
-    Node* child = d->makeNode(std::move(text), image, parent->m_level + 1);
+    Node* child = d->makeNode(text, image, parent->m_level + 1);
     Node* raw = d->insertNotified(parent, child, parent->childCount());
     d->noteNewChild(parent, raw);
     Impl::checkOrder(raw);
@@ -488,11 +502,10 @@ void PhoneBook::remove(Node* node)
         d->listener->nodesAboutToBeRemoved(parent, row, row);
     d->forget(node);
     d->dropIndex(parent);
-    auto& children = parent->m_children;
-    children.erase(static_cast<size_t>(row));
+    parent->eraseChild(static_cast<size_t>(row));
     d->pool.release(node);
-    for (size_t i = static_cast<size_t>(row); i < children.size(); ++i)
-        children[i]->m_row = static_cast<int>(i);
+    for (size_t i = static_cast<size_t>(row); i < parent->m_childCount; ++i)
+        parent->m_links[i]->m_row = static_cast<int>(i);
     if (notify)
         d->listener->nodesRemoved();
 }
@@ -502,6 +515,7 @@ void PhoneBook::swapTextAndImage(Node* a, Node* b)
     if (a == nullptr || b == nullptr || a == b)
         return;
     std::swap(a->m_text, b->m_text);
+    std::swap(a->m_textSize, b->m_textSize);
     std::swap(a->m_image, b->m_image);
     for (Node* node : {a, b}) {
         if (node->m_parent != nullptr) {
@@ -518,11 +532,16 @@ void PhoneBook::swapTextAndImage(Node* a, Node* b)
 size_t PhoneBook::contactCount() const
 {
     size_t count = 0;
-    for (const auto& group : d->root->m_children) {
-        for (const auto& surname : group->m_children)
-            count += surname->m_children.size();
+    for (const auto& group : d->root->children()) {
+        for (const auto& surname : group->children())
+            count += surname->m_childCount;
     }
     return count;
+}
+
+bool PhoneBook::mayContainText(std::string_view needle) const
+{
+    return d->texts.mayContain(CaseBlindNeedle(needle));
 }
 
 int CompareNodes(const Node& a, const Node& b)

@@ -65,14 +65,18 @@ public:
     bool inBatch() const;
 
     // Editing commands. Each keeps the look-ups and the listener in step.
-    void setText(Node* node, std::string text);
+    void setText(Node* node, std::string_view text);
     void setImage(Node* node, int image);
-    Node* appendChild(Node* parent, std::string text, int image);
+    Node* appendChild(Node* parent, std::string_view text, int image);
     void remove(Node* node); // with its subtree; never the root or a group
     void swapTextAndImage(Node* a, Node* b);
 
     // Number of first-name nodes (contacts).
     size_t contactCount() const;
+
+    // False when no node text contains needle (ASCII case-insensitive);
+    // true when one may. Reads every stored text once, in memory order.
+    bool mayContainText(std::string_view needle) const;
 
 private:
     struct Impl;

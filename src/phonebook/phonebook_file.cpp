@@ -215,7 +215,7 @@ template <typename Flush> void appendFileText(const PhoneBook& book, std::string
             // "?" marks the "?" group. A surname that begins with anything
             // but a letter gets it too (the reader takes such a first
             // character off), so the reader keeps its own first character.
-            const std::string& text = surname->text();
+            const std::string_view text = surname->text();
             std::string_view written = text;
             if (position == 0 || text.empty() || !isAsciiLetter(text.front())) {
                 marked.assign(1, '?');

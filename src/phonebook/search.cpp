@@ -2,6 +2,7 @@
 #include "search.h"
 
 #include "node.h"
+#include "phonebook.h"
 #include "text.h"
 
 namespace telvox {
@@ -61,6 +62,13 @@ Node* FindText(Node* start, std::string_view needle, bool includeStart)
         }
     }
     return nullptr;
+}
+
+Node* FindText(const PhoneBook& book, Node* start, std::string_view needle, bool includeStart)
+{
+    if (start == nullptr || needle.empty() || !book.mayContainText(needle))
+        return nullptr;
+    return FindText(start, needle, includeStart);
 }
 
 } // namespace telvox

@@ -71,6 +71,9 @@ CaseBlindNeedle::CaseBlindNeedle(std::string_view needle) : m_needle(needle)
     m_first = static_cast<uint8_t>(static_cast<uint8_t>(needle[0]) | caseBit);
     m_caseBits = kEveryByte * caseBit;
     m_firsts = kEveryByte * m_first;
+    const uint8_t lastCaseBit = IsAsciiLetter(needle.back()) ? 0x20 : 0;
+    m_lastCaseBits = kEveryByte * lastCaseBit;
+    m_lasts = kEveryByte * static_cast<uint8_t>(static_cast<uint8_t>(needle.back()) | lastCaseBit);
 }
 
 bool CaseBlindNeedle::restAt(std::string_view text, size_t at) const

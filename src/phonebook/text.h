@@ -69,6 +69,11 @@ private:
     std::string_view m_needle;
     uint64_t m_caseBits = 0;
     uint64_t m_firsts = 0;
+    // The same for the needle's last byte: a place is tried only when both
+    // its first and its last byte fit, which common first letters alone
+    // would not thin out.
+    uint64_t m_lastCaseBits = 0;
+    uint64_t m_lasts = 0;
     uint8_t m_caseBit = 0;
     uint8_t m_first = 0;
 };
@@ -85,8 +90,10 @@ inline bool CaseBlindNeedle::foundIn(std::string_view text) const
     if constexpr (std::endian::native == std::endian::little) {
         for (; at + 8 <= starts; at += 8) {
             uint64_t word = 0;
+            uint64_t lastWord = 0;
             std::memcpy(&word, data + at, sizeof word);
-            uint64_t hits = equalBytes(word | m_caseBits, m_firsts);
+            std::memcpy(&lastWord, data + at + m_needle.size() - 1, sizeof lastWord);
+            uint64_t hits = equalBytes(word | m_caseBits, m_firsts) & equalBytes(lastWord | m_lastCaseBits, m_lasts);
             for (; hits != 0; hits &= hits - 1) {
                 if (restAt(text, at + static_cast<size_t>(std::countr_zero(hits)) / 8))
                     return true;

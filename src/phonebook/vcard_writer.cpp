@@ -72,11 +72,13 @@ void appendCard(std::string& out, const Node& surname, const Node& firstName)
 {
     appendLine(out, "BEGIN:VCARD");
     appendLine(out, "VERSION:3.0");
-    appendLine(out, "N:" + escaped(surname.text()) + ";" + escaped(firstName.text()) + ";;;");
-    const std::string formatted = firstName.text() == "?" ? surname.text() : firstName.text() + " " + surname.text();
+    const std::string surnameText(surname.text());
+    const std::string firstNameText(firstName.text());
+    appendLine(out, "N:" + escaped(surnameText) + ";" + escaped(firstNameText) + ";;;");
+    const std::string formatted = firstNameText == "?" ? surnameText : firstNameText + " " + surnameText;
     appendLine(out, "FN:" + escaped(formatted));
     for (const auto& info : firstName.children()) {
-        const std::string& text = info->text();
+        const std::string_view text = info->text();
         const std::string value = escaped(text);
         switch (InfoImageIndex(text)) {
         case ImgPhone:

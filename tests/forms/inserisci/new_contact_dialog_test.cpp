@@ -68,7 +68,7 @@ protected:
         std::vector<std::string> lines;
         if (const Node* f = contact(surname, firstName)) {
             for (const auto& info : f->children())
-                lines.push_back(info->text());
+                lines.emplace_back(info->text());
         }
         return lines;
     }

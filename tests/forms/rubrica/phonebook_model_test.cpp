@@ -128,7 +128,7 @@ TEST_F(PhoneBookModelTest, AnEditReachesTheHandlerBeforeTheNodeTakesTheTextAsTyp
     book.addContactLine("Rossi;Mario;1");
     Node* mario = group('R')->child(0)->child(0);
     std::vector<std::string> seen;
-    model.setEditHandler([&](Node* node, const std::string& text) { seen = {node->text(), text}; });
+    model.setEditHandler([&](Node* node, const std::string& text) { seen = {std::string(node->text()), text}; });
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     EXPECT_TRUE(model.setData(indexOf(mario), QString::fromUtf8("  Mário  ")));

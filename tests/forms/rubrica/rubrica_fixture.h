@@ -103,7 +103,7 @@ protected:
         std::vector<std::string> texts;
         if (n) {
             for (const auto& child : n->children())
-                texts.push_back(child->text());
+                texts.emplace_back(child->text());
         }
         return texts;
     }

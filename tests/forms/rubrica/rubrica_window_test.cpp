@@ -92,7 +92,7 @@ protected:
         case Does::MoveUp:
         case Does::MoveDown: {
             const int row = 1 + (does == Does::MoveUp ? 1 : 0);
-            const std::string text = mario->child(row)->text();
+            const std::string text(mario->child(row)->text());
             form.selectNode(mario->child(row));
             trigger();
             const int moved = row + (does == Does::MoveUp ? -1 : 1);
@@ -456,7 +456,7 @@ TEST_F(RubricaEditing, ConfirmedDeleteTakesTheNodeWithItsSubtree)
         Node* parent = target->parent();
         prompter.expectMessage(MessageKind::Confirmation,
                                QString("Attenzione!\nE' stato richiesto di cancellare:\n    ") +
-                                   QString::fromStdString(target->text()) + "\nProcedo?",
+                                   QString::fromStdString(std::string(target->text())) + "\nProcedo?",
                                Answer::Yes);
         form.BTN_CancellaClick();
         prompter.verify();
@@ -611,7 +611,7 @@ TEST_F(RubricaEditing, MoveSwapsALineWithItsNeighbourAndTheSelectionFollows)
         EXPECT_EQ(form.Modified(), c.want != before);
     }
     for (const auto& line : node({"R", "Rossi", "Mario"})->children())
-        EXPECT_EQ(line->image(), images.at(line->text())) << line->text();
+        EXPECT_EQ(line->image(), images.at(std::string(line->text()))) << line->text();
     selectNothing();
     form.SU1Click();
     form.GIU1Click();

@@ -155,11 +155,13 @@ TEST_F(ContactExchange, ExportedCardsReadTheSameInAnIndependentReader)
     for (const auto& group : book.root()->children()) {
         for (const auto& surname : group->children()) {
             for (const auto& first : surname->children()) {
-                std::vector<std::string> items = {
-                    "N\t" + surname->text() + "\t" + first->text(),
-                    "FN\t" + (first->text() == "?" ? surname->text() : first->text() + " " + surname->text())};
+                const std::string surnameText(surname->text());
+                const std::string firstText(first->text());
+                std::vector<std::string> items = {"N\t" + surnameText + "\t" + firstText,
+                                                  "FN\t" +
+                                                      (firstText == "?" ? surnameText : firstText + " " + surnameText)};
                 for (const auto& info : first->children()) {
-                    const std::string& text = info->text();
+                    const std::string text(info->text());
                     switch (InfoImageIndex(text)) {
                     case ImgPhone:
                         items.push_back("TEL\t" + text + "\t");

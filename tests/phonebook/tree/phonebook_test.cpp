@@ -228,7 +228,8 @@ public:
         m_first = first;
         m_last = last;
         m_countBefore = parent->childCount();
-        events.push_back("insert " + parent->text() + " " + std::to_string(first) + "-" + std::to_string(last));
+        events.push_back("insert " + std::string(parent->text()) + " " + std::to_string(first) + "-" +
+                         std::to_string(last));
     }
     void nodesInserted() override
     {
@@ -249,7 +250,7 @@ public:
         m_countBefore = parent->childCount();
         m_first = first;
         m_last = last;
-        events.push_back("remove " + parent->text() + " " + std::to_string(first));
+        events.push_back("remove " + std::string(parent->text()) + " " + std::to_string(first));
     }
     void nodesRemoved() override
     {
@@ -259,13 +260,13 @@ public:
     void childrenAboutToBeSorted(Node* parent) override
     {
         EXPECT_FALSE(m_inBatch);
-        events.push_back("sort " + parent->text());
+        events.push_back("sort " + std::string(parent->text()));
     }
     void childrenSorted(Node* parent) override { test::ExpectConsistent(parent); }
     void nodeChanged(Node* node) override
     {
         EXPECT_FALSE(m_inBatch);
-        events.push_back("changed " + node->text());
+        events.push_back("changed " + std::string(node->text()));
     }
     void batchStarted() override
     {

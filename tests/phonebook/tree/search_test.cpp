@@ -31,7 +31,7 @@ TEST_F(SearchTest, PreOrderVisitsEveryNodeOnce)
 {
     std::vector<std::string> seen;
     for (const Node* node = root(); node != nullptr; node = NextInPreOrder(node))
-        seen.push_back(node->text());
+        seen.emplace_back(node->text());
     // root, 27 groups, 3 surnames, 3 first names, 4 information lines
     ASSERT_EQ(seen.size(), 38u);
     const std::vector<std::string> bGroup(seen.begin() + 3, seen.begin() + 8);
@@ -64,6 +64,36 @@ TEST_F(SearchTest, EmptyNeedleAndAccentsMatchNothing)
     EXPECT_EQ(FindText(root(), "\xC3\xA9lodie", true), nullptr); // "É" is not "é"
     EXPECT_NE(FindText(root(), "\xC3\x89LODIE", true), nullptr);
     EXPECT_EQ(FindText(last(), "Rossi", true), nullptr);
+}
+
+// The search within a book gives what the walk gives, also where the book's
+// stored bytes hold more than its texts: neighbouring texts run together,
+// a replaced or removed text stays behind, a long text is stored apart.
+TEST_F(SearchTest, BookSearchAgreesWithTheWalk)
+{
+    const std::string longText = std::string(20000, 'x') + "coda";
+    m_book.appendChild(last(), longText, 0);
+    Node* mario = m_book.group(18)->child(0)->child(0);
+    ASSERT_EQ(mario->text(), "Mario");
+    m_book.setText(mario->child(0), "06 2");  // "06 1" stays behind
+    m_book.remove(m_book.group(2)->child(0)); // so does "Bianchi"
+    struct Case
+    {
+        const char* needle;
+        bool found;
+    };
+    const Case cases[] = {
+        {"MARIO", true},    {"06 2", true},     {"CODA", true},     {"xxxxc", true}, {"06 1", false},
+        {"bianchi", false}, {"itRossi", false}, {"zqxjkwv", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.needle);
+        Node* walked = FindText(root(), c.needle, true);
+        EXPECT_EQ(walked != nullptr, c.found);
+        EXPECT_EQ(FindText(m_book, root(), c.needle, true), walked);
+        EXPECT_EQ(FindText(m_book, m_book.group(1), c.needle, false), FindText(m_book.group(1), c.needle, false));
+    }
+    EXPECT_EQ(FindText(m_book, nullptr, "Mario", true), nullptr);
 }
 
 } // namespace

@@ -15,15 +15,16 @@ namespace telvox::test {
 inline std::vector<std::string> DumpContacts(const PhoneBook& book, bool withImages = false)
 {
     auto label = [withImages](const Node* node) {
-        return withImages ? node->text() + "#" + std::to_string(node->image()) : node->text();
+        const std::string text(node->text());
+        return withImages ? text + "#" + std::to_string(node->image()) : text;
     };
     std::vector<std::string> rows;
     for (const auto& group : book.root()->children()) {
         for (const auto& surname : group->children()) {
             if (surname->childCount() == 0)
-                rows.push_back(group->text() + "|" + label(surname.get()));
+                rows.push_back(std::string(group->text()) + "|" + label(surname.get()));
             for (const auto& first : surname->children()) {
-                std::string row = group->text() + "|" + label(surname.get()) + "|" + label(first.get());
+                std::string row = std::string(group->text()) + "|" + label(surname.get()) + "|" + label(first.get());
                 for (const auto& info : first->children())
                     row += "|" + label(info.get());
                 rows.push_back(row);
