@@ -2,8 +2,8 @@
 # Installs what is missing, builds Telvox with its tests and runs every test
 # through CTest, then the same tests under AddressSanitizer and UBSan.
 # Exits non-zero on any failure and names the step that failed.
-# Works from a source tarball as well as from a git checkout: nothing here
-# needs git.
+# Works from an unpacked source tarball as well as from a checkout: nothing
+# here needs version control tools.
 set -Eeuo pipefail
 cd "$(dirname "$0")"
 
@@ -17,9 +17,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
-# The project's own C++ sources, wherever they lie, but not the build trees.
+# The project's own C++ sources, wherever they lie, but not the build trees
+# or hidden folders.
 sources() {
-    find . \( -path './build*' -o -path './.git' -o -path './out' \) -prune -o \
+    find . \( -path './build*' -o -path './.*' -o -path './out' \) -prune -o \
         -type f \( -name '*.cpp' -o -name '*.h' \) -print0
 }
 
