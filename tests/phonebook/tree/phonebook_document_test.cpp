@@ -3,6 +3,8 @@
 // counts as changed from its file.
 #include "phonebook_document.h"
 
+#include "book_folder.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,33 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PhoneBookDocumentTest : public ::testing::Test
+class PhoneBookDocumentTest : public test::BookFolder
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_temp.isValid()); }
-
-    fs::path file(const std::string& name = kPhoneBookFileName) const { return dir / name; }
-
-    void write(const std::string& content, const std::string& name = kPhoneBookFileName) const
-    {
-        std::ofstream out(file(name), std::ios::binary);
-        out << content;
-    }
-
-    std::string read(const std::string& name = kPhoneBookFileName) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    QTemporaryDir m_temp;
-    fs::path dir{m_temp.path().toStdString()};
-    PhoneBookDocument document{dir};
+    PhoneBookDocument document{dir()};
 };
 
 TEST_F(PhoneBookDocumentTest, StartsEmptyUnloadedAndUnchanged)
 {
-    EXPECT_EQ(document.directory(), dir);
+    EXPECT_EQ(document.directory(), dir());
     EXPECT_FALSE(document.loaded());
     EXPECT_FALSE(document.modified());
     EXPECT_FALSE(document.unreadable());
@@ -69,7 +53,7 @@ TEST_F(PhoneBookDocumentTest, LoadsTheFileOnlyOnce)
     EXPECT_TRUE(second.message.empty());
 
     // A folder in the book's place cannot be read.
-    const fs::path other = dir / "other";
+    const fs::path other = dir() / "other";
     fs::create_directories(other / kPhoneBookFileName);
     PhoneBookDocument unreadable(other);
     EXPECT_FALSE(unreadable.load().message.empty());
@@ -94,7 +78,7 @@ TEST_F(PhoneBookDocumentTest, TheLoadSetsModifiedForMergesAndTheSampleOnly)
         fs::remove(file());
         if (c.content)
             write(c.content);
-        PhoneBookDocument fresh(dir);
+        PhoneBookDocument fresh(dir());
         fresh.load();
         EXPECT_EQ(fresh.modified(), c.modified);
         EXPECT_FALSE(fresh.unreadable());

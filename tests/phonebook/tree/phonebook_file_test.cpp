@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "phonebook_file.h"
 
+#include "book_folder.h"
 #include "phonebook.h"
 #include "phonebook_generator.h"
 #include "tree_dump.h"
@@ -26,26 +27,9 @@ using test::DumpContacts;
 using Rows = std::vector<std::string>;
 
 // A fresh folder for one test, with small helpers to read and write files.
-class PhoneBookFileTest : public ::testing::Test
+class PhoneBookFileTest : public test::BookFolder
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(m_temp.isValid()); }
-
-    fs::path dir() const { return fs::path(m_temp.path().toStdString()); }
-    fs::path file(const std::string& name = kPhoneBookFileName) const { return dir() / name; }
-
-    void write(const std::string& content, const std::string& name = kPhoneBookFileName) const
-    {
-        std::ofstream out(file(name), std::ios::binary);
-        out << content;
-    }
-
-    std::string read(const std::string& name = kPhoneBookFileName) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
     std::set<std::string> names() const
     {
         std::set<std::string> out;
@@ -61,9 +45,6 @@ protected:
         EXPECT_TRUE(ReadContactLines(file("input.txt"), [&out](std::string_view line) { out.emplace_back(line); }));
         return out;
     }
-
-private:
-    QTemporaryDir m_temp;
 };
 
 std::string utf16(const std::u16string& text, bool bigEndian)
