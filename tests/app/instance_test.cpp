@@ -110,16 +110,27 @@ protected:
         return result.get();
     }
 
-    // A socket file as a Telvox that crashed leaves it: bound, then closed.
-    void leaveStaleSocket()
+    // A socket listening at path() that nobody reads from; -1 on failure.
+    int listenWithoutReading(int backlog)
     {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        ASSERT_GE(fd, 0);
+        if (fd < 0)
+            return -1;
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path().c_str());
-        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        ASSERT_EQ(::listen(fd, 1), 0);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, backlog) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    // A socket file as a Telvox that crashed leaves it: bound, then closed.
+    void leaveStaleSocket()
+    {
+        const int fd = listenWithoutReading(1);
+        ASSERT_GE(fd, 0);
         ::close(fd);
         ASSERT_TRUE(QFile::exists(QString::fromStdString(path())));
     }
@@ -176,13 +187,8 @@ TEST_F(InstanceHandOff, ASocketLeftByACrashDoesNotBlockTheNextStart)
 TEST_F(InstanceHandOff, ATelvoxThatDoesNotAnswerIsReported)
 {
     // Listening, but never reading: as a Telvox stopped in a debugger.
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int fd = listenWithoutReading(4);
     ASSERT_GE(fd, 0);
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path().c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(::listen(fd, 4), 0);
     EXPECT_EQ(HandToRunningInstance(path(), {Kind::Call, "12"}, 200), HandOff::NoAnswer);
     ::close(fd);
 }
