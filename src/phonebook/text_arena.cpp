@@ -15,11 +15,11 @@ std::string_view TextArena::store(std::string_view text)
         // A long text gets a block of its own, so the block being filled
         // keeps its room for the short ones that follow.
         if (text.size() > kBlockBytes / 8) {
-            Block& own = m_blocks.emplace_back(std::make_unique_for_overwrite<char[]>(text.size()), text.size());
+            Block& own = m_blocks.emplace_back(Block{std::make_unique_for_overwrite<char[]>(text.size()), text.size()});
             std::memcpy(own.bytes.get(), text.data(), text.size());
             return {own.bytes.get(), text.size()};
         }
-        m_blocks.emplace_back(std::make_unique_for_overwrite<char[]>(kBlockBytes), 0);
+        m_blocks.emplace_back(Block{std::make_unique_for_overwrite<char[]>(kBlockBytes), 0});
         m_filling = m_blocks.size() - 1;
         m_next = m_blocks.back().bytes.get();
         m_left = kBlockBytes;

@@ -31,7 +31,7 @@ public:
     bool mayContain(const CaseBlindNeedle& needle) const;
 
 private:
-    static constexpr size_t kBlockBytes = 64 * 1024;
+    static constexpr size_t kBlockBytes = size_t{64} * 1024;
     struct Block
     {
         std::unique_ptr<char[]> bytes;
