@@ -68,8 +68,10 @@ int main(int argc, char** argv)
     telvox::PhoneBookDocument phoneBook(telvox::PhoneBookDirectory().toStdString());
 
     // The dial pad is the main window; closing it ends the program, whatever
-    // else is open.
+    // else is open. It goes up first: the hidden windows are built while the
+    // window system maps it, and all is joined before any event is handled.
     telvox::TFormMain formMain(services);
+    formMain.show();
     telvox::TFormSetup formSetup(services, settings);
     telvox::TFormRubrica formRubrica(services, phoneBook);
     telvox::TFormInserisci formInserisci(services);
@@ -81,7 +83,6 @@ int main(int argc, char** argv)
     telvox::DialPadRequests requests(formMain, prompter);
     instance.setHandler([&requests](const telvox::InstanceRequest& request) { requests.handle(request); });
 
-    formMain.show();
     // A number on the command line is dialled once the dial pad is up.
     if (plan.request.kind != telvox::InstanceRequest::Kind::Show)
         QTimer::singleShot(0, &requests, [&requests, &plan] { requests.handle(plan.request); });
