@@ -8,6 +8,7 @@
 #include "connect_windows.h"
 #include "dial_pad_requests.h"
 #include "display_check.h"
+#include "images.h"
 #include "ini_settings_store.h"
 #include "instance_server.h"
 #include "paths.h"
@@ -50,6 +51,10 @@ int main(int argc, char** argv)
     if (claim == telvox::InstanceServer::Claim::Failed)
         qWarning("telvox: impossibile aprire il canale per gli avvii successivi: %s",
                  qPrintable(instance.socketPath()));
+
+    // The window manager takes every size of the window icon when the dial
+    // pad is shown: they are drawn meanwhile, beside the windows being built.
+    telvox::images::StartDrawingAppIcon();
 
     // Qt's own dialogs (the file dialog) speak Italian like the rest.
     QTranslator qtTranslator;

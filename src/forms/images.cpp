@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 
 #include <array>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,9 +77,13 @@ QImage greyed(const QImage& normal)
 class DrawnOnFirstUse : public QIconEngine
 {
 public:
-    DrawnOnFirstUse(const QString& path, std::span<const int> sides) : m_drawing(std::make_shared<Drawing>())
+    // `ahead`, when given, yields each side's normal picture drawn elsewhere
+    // (the same drawing, made on a worker thread), by index into `sides`.
+    DrawnOnFirstUse(const QString& path, std::span<const int> sides, std::shared_future<std::vector<QImage>> ahead = {})
+        : m_drawing(std::make_shared<Drawing>())
     {
         m_drawing->path = path;
+        m_drawing->ahead = std::move(ahead);
         m_drawing->sides.assign(sides.begin(), sides.end());
         m_drawing->drawn.resize(m_drawing->sides.size());
     }
@@ -91,7 +96,10 @@ public:
         const std::size_t at = sideFor(size);
         Side& side = m_drawing->drawn[at];
         if (!side.normal) {
-            side.normal = render(*renderer, m_drawing->sides[at]);
+            if (m_drawing->ahead.valid() && at < m_drawing->ahead.get().size())
+                side.normal = m_drawing->ahead.get()[at];
+            else
+                side.normal = render(*renderer, m_drawing->sides[at]);
             side.icon.addPixmap(QPixmap::fromImage(*side.normal), QIcon::Normal);
         }
         if (mode == QIcon::Disabled && !side.greyed) {
@@ -147,6 +155,7 @@ private:
         std::unique_ptr<QSvgRenderer> renderer; // read on first use
         bool read = false;
         std::vector<Side> drawn; // by index into `sides`
+        std::shared_future<std::vector<QImage>> ahead;
     };
 
     // The picture, or null when its file cannot be read.
@@ -186,6 +195,19 @@ private:
 QIcon iconFromSvg(const QString& path, std::span<const int> sides)
 {
     return QIcon(new DrawnOnFirstUse(path, sides));
+}
+
+const QString& appIconPath()
+{
+    static const QString path = QStringLiteral(":/images/tree/04-address-book.svg");
+    return path;
+}
+
+// The window icon's pictures when they were drawn ahead, else nothing.
+std::shared_future<std::vector<QImage>>& appIconAhead()
+{
+    static std::shared_future<std::vector<QImage>> ahead;
+    return ahead;
 }
 
 QIcon iconFromSvg(const QString& path)
@@ -305,8 +327,25 @@ QIcon toolbarImage(const QString& buttonName)
 QIcon appIcon()
 {
     // The phone book's own picture: an address book with a yellow telephone.
-    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/tree/04-address-book.svg"), kAppIconSides);
+    static const QIcon icon(new DrawnOnFirstUse(appIconPath(), kAppIconSides, appIconAhead()));
     return icon;
+}
+
+void StartDrawingAppIcon()
+{
+    std::shared_future<std::vector<QImage>>& ahead = appIconAhead();
+    if (ahead.valid() || qGuiApp == nullptr)
+        return;
+    ensureResources();
+    // Only images are painted there: no widget, font or window.
+    ahead = std::async(std::launch::async, [] {
+                std::vector<QImage> drawn;
+                QSvgRenderer renderer(appIconPath());
+                if (renderer.isValid())
+                    for (const int side : kAppIconSides)
+                        drawn.push_back(render(renderer, side));
+                return drawn;
+            }).share();
 }
 
 } // namespace telvox::images
