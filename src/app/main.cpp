@@ -8,6 +8,7 @@
 #include "connect_windows.h"
 #include "dial_pad_requests.h"
 #include "display_check.h"
+#include "images.h"
 #include "ini_settings_store.h"
 #include "instance_server.h"
 #include "paths.h"
@@ -51,6 +52,10 @@ int main(int argc, char** argv)
         qWarning("telvox: impossibile aprire il canale per gli avvii successivi: %s",
                  qPrintable(instance.socketPath()));
 
+    // The window manager takes every size of the window icon when the dial
+    // pad is shown: they are drawn meanwhile, beside the windows being built.
+    telvox::images::StartDrawingAppIcon();
+
     // Qt's own dialogs (the file dialog) speak Italian like the rest.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Italian), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -68,8 +73,10 @@ int main(int argc, char** argv)
     telvox::PhoneBookDocument phoneBook(telvox::PhoneBookDirectory().toStdString());
 
     // The dial pad is the main window; closing it ends the program, whatever
-    // else is open.
+    // else is open. It goes up first: the hidden windows are built while the
+    // window system maps it, and all is joined before any event is handled.
     telvox::TFormMain formMain(services);
+    formMain.show();
     telvox::TFormSetup formSetup(services, settings);
     telvox::TFormRubrica formRubrica(services, phoneBook);
     telvox::TFormInserisci formInserisci(services);
@@ -81,7 +88,6 @@ int main(int argc, char** argv)
     telvox::DialPadRequests requests(formMain, prompter);
     instance.setHandler([&requests](const telvox::InstanceRequest& request) { requests.handle(request); });
 
-    formMain.show();
     // A number on the command line is dialled once the dial pad is up.
     if (plan.request.kind != telvox::InstanceRequest::Kind::Show)
         QTimer::singleShot(0, &requests, [&requests, &plan] { requests.handle(plan.request); });

@@ -9,6 +9,7 @@
 #include <QSvgRenderer>
 
 #include <array>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,39 +67,46 @@ QImage greyed(const QImage& normal)
     return image;
 }
 
-// Every picture as it is drawn when first needed: all its sides, normal and
-// greyed, at once.
-QIcon drawAllSides(const QString& path, std::span<const int> sides)
-{
-    ensureResources();
-    QSvgRenderer renderer(path);
-    if (!renderer.isValid())
-        return {};
-    QIcon icon;
-    for (const int side : sides) {
-        const QImage normal = render(renderer, side);
-        icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
-        icon.addPixmap(QPixmap::fromImage(greyed(normal)), QIcon::Disabled);
-    }
-    return icon;
-}
-
-// An icon whose pictures are drawn the first time any of them is asked for,
-// not when the icon is made: most of the pictures of a window that is still
-// hidden are never needed at start-up. Once drawn, it answers as the drawn
-// icon does, and its copies share the drawing.
+// An icon whose pictures are drawn the first time each is asked for, one
+// side at a time: the windows show each picture at one size, and most of the
+// pictures of a window that is still hidden are never needed at start-up. It
+// answers as an icon holding every side, normal and greyed, would: a request
+// goes to the side such an icon picks (the smallest at least as large,
+// otherwise the largest), and that side's picture is drawn, greyed only when
+// the disabled one is asked for. Its copies share the drawing.
 class DrawnOnFirstUse : public QIconEngine
 {
 public:
-    DrawnOnFirstUse(const QString& path, std::span<const int> sides) : m_drawing(std::make_shared<Drawing>())
+    // `ahead`, when given, yields each side's normal picture drawn elsewhere
+    // (the same drawing, made on a worker thread), by index into `sides`.
+    DrawnOnFirstUse(const QString& path, std::span<const int> sides, std::shared_future<std::vector<QImage>> ahead = {})
+        : m_drawing(std::make_shared<Drawing>())
     {
         m_drawing->path = path;
+        m_drawing->ahead = std::move(ahead);
         m_drawing->sides.assign(sides.begin(), sides.end());
+        m_drawing->drawn.resize(m_drawing->sides.size());
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        return drawn().pixmap(size, 1.0, mode, state);
+        QSvgRenderer* renderer = this->renderer();
+        if (renderer == nullptr)
+            return {};
+        const std::size_t at = sideFor(size);
+        Side& side = m_drawing->drawn[at];
+        if (!side.normal) {
+            if (m_drawing->ahead.valid() && at < m_drawing->ahead.get().size())
+                side.normal = m_drawing->ahead.get()[at];
+            else
+                side.normal = render(*renderer, m_drawing->sides[at]);
+            side.icon.addPixmap(QPixmap::fromImage(*side.normal), QIcon::Normal);
+        }
+        if (mode == QIcon::Disabled && !side.greyed) {
+            side.greyed = true;
+            side.icon.addPixmap(QPixmap::fromImage(greyed(*side.normal)), QIcon::Disabled);
+        }
+        return side.icon.pixmap(size, 1.0, mode, state);
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
@@ -113,9 +121,16 @@ public:
         return pixmap(size, mode, state).size();
     }
 
+    // Every side has a normal and a greyed picture, none for the other modes
+    // or for the "on" state.
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
-        return drawn().availableSizes(mode, state);
+        QList<QSize> sizes;
+        if ((mode != QIcon::Normal && mode != QIcon::Disabled) || state != QIcon::Off || renderer() == nullptr)
+            return sizes;
+        for (const int side : m_drawing->sides)
+            sizes.append(QSize(side, side));
+        return sizes;
     }
 
     // The pictures are compiled in: there is always one to draw.
@@ -126,18 +141,52 @@ public:
     QIconEngine* clone() const override { return new DrawnOnFirstUse(*this); }
 
 private:
+    struct Side
+    {
+        std::optional<QImage> normal;
+        bool greyed = false;
+        QIcon icon;
+    };
+
     struct Drawing
     {
         QString path;
         std::vector<int> sides;
-        std::optional<QIcon> icon;
+        std::unique_ptr<QSvgRenderer> renderer; // read on first use
+        bool read = false;
+        std::vector<Side> drawn; // by index into `sides`
+        std::shared_future<std::vector<QImage>> ahead;
     };
 
-    const QIcon& drawn()
+    // The picture, or null when its file cannot be read.
+    QSvgRenderer* renderer()
     {
-        if (!m_drawing->icon)
-            m_drawing->icon = drawAllSides(m_drawing->path, m_drawing->sides);
-        return *m_drawing->icon;
+        if (!m_drawing->read) {
+            m_drawing->read = true;
+            ensureResources();
+            auto renderer = std::make_unique<QSvgRenderer>(m_drawing->path);
+            if (renderer->isValid())
+                m_drawing->renderer = std::move(renderer);
+        }
+        return m_drawing->renderer.get();
+    }
+
+    // The smallest side whose square covers the requested area, or the
+    // largest side when none does.
+    std::size_t sideFor(const QSize& size) const
+    {
+        const qint64 wanted = qint64(size.width()) * size.height();
+        const std::vector<int>& sides = m_drawing->sides;
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < sides.size(); ++i) {
+            const qint64 a = qint64(sides[i]) * sides[i];
+            const qint64 b = qint64(sides[best]) * sides[best];
+            const bool aCovers = a >= wanted;
+            const bool bCovers = b >= wanted;
+            if (aCovers != bCovers ? aCovers : (aCovers ? a < b : a > b))
+                best = i;
+        }
+        return best;
     }
 
     std::shared_ptr<Drawing> m_drawing;
@@ -146,6 +195,19 @@ private:
 QIcon iconFromSvg(const QString& path, std::span<const int> sides)
 {
     return QIcon(new DrawnOnFirstUse(path, sides));
+}
+
+const QString& appIconPath()
+{
+    static const QString path = QStringLiteral(":/images/tree/04-address-book.svg");
+    return path;
+}
+
+// The window icon's pictures when they were drawn ahead, else nothing.
+std::shared_future<std::vector<QImage>>& appIconAhead()
+{
+    static std::shared_future<std::vector<QImage>> ahead;
+    return ahead;
 }
 
 QIcon iconFromSvg(const QString& path)
@@ -265,8 +327,25 @@ QIcon toolbarImage(const QString& buttonName)
 QIcon appIcon()
 {
     // The phone book's own picture: an address book with a yellow telephone.
-    static const QIcon icon = iconFromSvg(QStringLiteral(":/images/tree/04-address-book.svg"), kAppIconSides);
+    static const QIcon icon(new DrawnOnFirstUse(appIconPath(), kAppIconSides, appIconAhead()));
     return icon;
+}
+
+void StartDrawingAppIcon()
+{
+    std::shared_future<std::vector<QImage>>& ahead = appIconAhead();
+    if (ahead.valid() || qGuiApp == nullptr)
+        return;
+    ensureResources();
+    // Only images are painted there: no widget, font or window.
+    ahead = std::async(std::launch::async, [] {
+                std::vector<QImage> drawn;
+                QSvgRenderer renderer(appIconPath());
+                if (renderer.isValid())
+                    for (const int side : kAppIconSides)
+                        drawn.push_back(render(renderer, side));
+                return drawn;
+            }).share();
 }
 
 } // namespace telvox::images

@@ -27,4 +27,10 @@ QIcon toolbarImage(const QString& buttonName);
 // The application's window icon.
 QIcon appIcon();
 
+// Starts drawing the window icon's pictures on a worker thread, so that they
+// are ready when the first window is made (the window system takes every
+// size of it at once). Call once the application object exists, before the
+// first appIcon(); without it the icon draws them itself.
+void StartDrawingAppIcon();
+
 } // namespace telvox::images

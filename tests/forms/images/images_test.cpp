@@ -2,7 +2,9 @@
 #include "images.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -117,6 +119,38 @@ TEST(Images, SetupPictureIs48By48)
     EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(48, 48));
     EXPECT_GT(coverage(picture.toImage()), 0.3);
     EXPECT_TRUE(hasColour(picture.toImage()));
+}
+
+// Each side is drawn only when asked for, yet the icon answers every size and
+// mode as an icon holding all its sides does: the same side is picked (the
+// smallest that covers the request, else the largest) and scaled alike.
+TEST(Images, IconDrawnSideBySideAnswersAsTheIconWithEverySide)
+{
+    const QIcon lazy = appIcon();
+    QSvgRenderer renderer(QStringLiteral(":/images/tree/04-address-book.svg"));
+    ASSERT_TRUE(renderer.isValid());
+    QIcon everySide;
+    for (const int side : {16, 20, 24, 32, 40, 48, 64, 128, 256}) {
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter);
+        painter.end();
+        everySide.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
+    }
+    EXPECT_EQ(lazy.availableSizes(QIcon::Normal), everySide.availableSizes(QIcon::Normal));
+    EXPECT_EQ(lazy.availableSizes(QIcon::Disabled), everySide.availableSizes(QIcon::Normal));
+    EXPECT_TRUE(lazy.availableSizes(QIcon::Selected).isEmpty());
+    EXPECT_TRUE(lazy.availableSizes(QIcon::Normal, QIcon::On).isEmpty());
+    for (const QSize size : {QSize(8, 8), QSize(16, 16), QSize(17, 17), QSize(30, 10), QSize(33, 33), QSize(64, 64),
+                             QSize(100, 100), QSize(256, 256), QSize(300, 300)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        EXPECT_EQ(lazy.actualSize(size), everySide.actualSize(size));
+        EXPECT_EQ(lazy.pixmap(size).toImage(), everySide.pixmap(size).toImage());
+        EXPECT_EQ(lazy.pixmap(size, QIcon::Active).toImage(), everySide.pixmap(size, QIcon::Active).toImage());
+        EXPECT_EQ(lazy.pixmap(size, QIcon::Disabled).size(), everySide.pixmap(size).size());
+    }
 }
 
 // What the user sees: a disabled button paints its picture without colour.
