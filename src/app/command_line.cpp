@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
 
+#include "text.h"
+
 #include <algorithm>
 #include <array>
 
@@ -32,37 +34,7 @@ bool contains(const auto& list, std::string_view word)
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return text.size() >= prefix.size() && EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // "%20" becomes a blank; a "%" not followed by two hex digits stays as it is.
@@ -71,8 +43,9 @@ std::string percentDecoded(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+            HexDigitValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
             i += 2;
         } else {
             out += text[i];
@@ -152,7 +125,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
 
 std::string RefusalForNumber(std::string_view number)
 {
-    if (trimmed(number).empty())
+    if (TrimmedView(number).empty())
         return "Nessun numero da chiamare.";
     if (std::any_of(number.begin(), number.end(),
                     [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }))
@@ -164,7 +137,7 @@ std::string RefusalForNumber(std::string_view number)
 
 CallArgument NumberFromArgument(std::string_view argument)
 {
-    std::string_view text = trimmed(argument);
+    std::string_view text = TrimmedView(argument);
     std::string number;
     bool link = false;
     for (std::string_view scheme : {std::string_view("tel:"), std::string_view("callto:")}) {
@@ -186,7 +159,7 @@ CallArgument NumberFromArgument(std::string_view argument)
     } else {
         number = std::string(text);
     }
-    number = std::string(trimmed(number));
+    number = std::string(TrimmedView(number));
 
     CallArgument result;
     result.refusal = RefusalForNumber(number);
