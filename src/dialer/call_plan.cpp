@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "call_plan.h"
 
-#include "contact_text.h"
 #include "text.h"
 
 namespace telvox {
@@ -28,25 +27,27 @@ std::optional<TComPort> DialerPort(ModemPort port)
 
 } // namespace
 
-CallPlan PlanCall(const QString& typed, const CallSettings& settings)
+CallPlan PlanCall(const QString& typed, const CallSettings& settings, const DialingRules& rules)
 {
     CallPlan plan;
     plan.initString = NormaliseInitString(settings.initString);
 
-    const std::string text = typed.toStdString();
     switch (settings.callMode) {
-    case CallMode::Direct:
-        plan.number = QString::fromStdString(CleanDirectNumber(text));
+    case CallMode::Direct: {
+        const ModemNumber number = PlanModemNumber(typed, rules);
+        plan.shownNumber = number.shown;
+        plan.number = number.dialled;
         plan.mode = mDirect;
         break;
+    }
     case CallMode::Tapi:
-        plan.number = QString::fromStdString(CleanTapiNumber(text));
+        plan.number = PlanTelNumber(typed);
+        plan.shownNumber = plan.number;
         plan.mode = mTapi;
         break;
     case CallMode::None:
         return plan;
     }
-    plan.shownNumber = plan.number;
     if (plan.number.isEmpty())
         return plan;
 

@@ -3,6 +3,7 @@
 
 #include "call_settings.h"
 #include "dialerPlus.h"
+#include "dialing_rules.h"
 
 #include <QString>
 
@@ -26,7 +27,9 @@ struct CallPlan
 
 // Cleans the typed number for the call mode, normalises the initialisation
 // string and picks the dial command, port and mode for the dialer.
-CallPlan PlanCall(const QString& typed, const CallSettings& settings);
+// In direct mode the dialling rules decide how an international number and
+// an outside line are dialled; a tel: hand-off keeps the "+".
+CallPlan PlanCall(const QString& typed, const CallSettings& settings, const DialingRules& rules = {});
 
 // The modem initialisation string as the call sends it: trimmed (bytes 0..32),
 // ASCII upper case, and "AT" in front unless empty or already there.

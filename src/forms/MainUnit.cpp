@@ -242,7 +242,8 @@ void TFormMain::BTN_ChiamaClick()
     BTN_Chiama->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { BTN_Chiama->setEnabled(true); });
 
-    const CallPlan plan = PlanCall(FLD_Numero->text(), callSettings());
+    const CallPlan plan =
+        PlanCall(FLD_Numero->text(), callSettings(), m_formSetup ? m_formSetup->dialingRules() : DialingRules{});
     Dialer1->InitString = plan.initString;
     if (plan.shownNumber)
         FLD_Numero->setText(*plan.shownNumber);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SetupUnit.h"
 
+#include "dialing_rules_dialog.h"
 #include "error_display.h"
 #include "form_layout.h"
 #include "images.h"
@@ -49,6 +50,13 @@ TFormSetup::TFormSetup(Services services, SettingsStore& store, QWidget* parent)
     connect(Salva, &QPushButton::clicked, this, &TFormSetup::SalvaClick);
     connect(Chiudi, &QPushButton::clicked, this, &TFormSetup::ChiudiClick);
 
+    // In the free corner right of "Chiudi", so that the other controls keep
+    // their places.
+    Prefissi = place(new QPushButton("Prefissi...", this), "Prefissi", 236, 144, 45, 25);
+    Prefissi->setAutoDefault(false);
+    Prefissi->setToolTip("Prefisso internazionale, prefisso del paese, linea esterna");
+    connect(Prefissi, &QPushButton::clicked, this, &TFormSetup::PrefissiClick);
+
     FormCreate();
 }
 
@@ -68,6 +76,7 @@ void TFormSetup::FormCreate()
     CallSettings loaded = values();
     try {
         m_store.load(loaded);
+        m_store.loadDialingRules(m_dialing);
     } catch (const std::exception& error) {
         // What was read before the error is kept, the rest keeps the design values.
         setValues(loaded);
@@ -111,6 +120,11 @@ void TFormSetup::setValues(const CallSettings& v)
     Inizializzazione->setText(v.initString);
 }
 
+void TFormSetup::setDialingRules(const DialingRules& rules)
+{
+    m_dialing = rules;
+}
+
 void TFormSetup::SalvaClick()
 {
     try {
@@ -121,6 +135,13 @@ void TFormSetup::SalvaClick()
         return;
     }
     accept();
+}
+
+void TFormSetup::PrefissiClick()
+{
+    DialingRulesDialog dialog(m_services.prompter, m_store, m_dialing, this);
+    if (dialog.exec() == QDialog::Accepted)
+        m_dialing = dialog.rules();
 }
 
 void TFormSetup::ChiudiClick()

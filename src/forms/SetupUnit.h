@@ -2,6 +2,7 @@
 #pragma once
 
 #include "call_settings.h"
+#include "dialing_rules.h"
 #include "services.h"
 
 #include "centred_dialog.h"
@@ -35,9 +36,14 @@ public:
 
     CallSettings values() const;
     void setValues(const CallSettings& values);
+    // The dialling rules in force, as "Prefissi..." shows them.
+    const DialingRules& dialingRules() const { return m_dialing; }
+    void setDialingRules(const DialingRules& rules);
 
     void SalvaClick();
     void ChiudiClick();
+    // Opens the dialling rules (international numbers, outside line).
+    void PrefissiClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -54,6 +60,9 @@ private:
     QLineEdit* Inizializzazione = nullptr;
     QPushButton* Salva = nullptr;
     QPushButton* Chiudi = nullptr;
+    QPushButton* Prefissi = nullptr;
+    // Not shown among the controls: "Prefissi..." shows and edits them.
+    DialingRules m_dialing;
 };
 
 } // namespace telvox

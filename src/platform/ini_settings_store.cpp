@@ -2,6 +2,7 @@
 #include "ini_settings_store.h"
 
 #include "call_settings.h"
+#include "dialing_rules.h"
 #include "telvox_error.h"
 
 #include <QDir>
@@ -22,6 +23,13 @@
 //   CHIAMATA=0              ; 0 direct through the modem, 1 the desktop's tel: handler
 //   INIZIALIZZAZIONE=ATZ    ; modem initialisation string
 //
+//   [Composizione]          ; how numbers are dialled through the modem
+//   ACCESSOINTERNAZIONALE=00 ; dialled in place of the "+" of an international number
+//   PREFISSOPAESE=39        ; "+" and this: the number is national
+//   PREFISSONAZIONALE=      ; put in front of a national number ("0" in the UK)
+//   LINEAESTERNA=           ; outside-line prefix behind a switchboard, e.g. "0,"
+//   CIFREINTERNO=4          ; numbers of at most this many digits are internal
+//
 //   [Dispositivi]           ; optional, never written by the program
 //   COM1=/dev/ttyACM0       ; the device behind COM1 (default /dev/ttyS0), COM2..COM4 likewise
 //
@@ -33,6 +41,7 @@ namespace telvox {
 namespace {
 
 const QString kSetup = QStringLiteral("Setup/");
+const QString kDialing = QStringLiteral("Composizione/");
 
 [[noreturn]] void fail(const char* format, const QString& name)
 {
@@ -42,9 +51,9 @@ const QString kSetup = QStringLiteral("Setup/");
 // A value as a plain string: nothing when it is missing. A hand-edited value
 // with an unquoted comma reads back as a list, and "@Variant(...)" values as
 // other types: neither is a plain string.
-std::optional<QString> readText(QSettings& settings, const QString& name)
+std::optional<QString> readText(QSettings& settings, const QString& name, const QString& section = kSetup)
 {
-    const QVariant value = settings.value(kSetup + name);
+    const QVariant value = settings.value(section + name);
     if (settings.status() == QSettings::AccessError)
         fail("Failed to get data for '%1'", name);
     if (!value.isValid())
@@ -54,9 +63,9 @@ std::optional<QString> readText(QSettings& settings, const QString& name)
     return value.toString();
 }
 
-int readInteger(QSettings& settings, const QString& name, int fallback)
+int readInteger(QSettings& settings, const QString& name, int fallback, const QString& section = kSetup)
 {
-    const std::optional<QString> text = readText(settings, name);
+    const std::optional<QString> text = readText(settings, name, section);
     if (!text)
         return fallback;
     bool ok = false;
@@ -89,11 +98,11 @@ bool isDamagedFile(const QString& path)
     return !isParsed(settings);
 }
 
-void writeText(QSettings& settings, const QString& name, const QString& text)
+void writeText(QSettings& settings, const QString& name, const QString& text, const QString& section = kSetup)
 {
     if (isReadOnlyFile(settings.fileName()))
         fail("Failed to set data for '%1'", name);
-    settings.setValue(kSetup + name, text);
+    settings.setValue(section + name, text);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         fail("Failed to set data for '%1'", name);
@@ -155,6 +164,39 @@ void IniSettingsStore::save(const CallSettings& values)
     writeText(settings, QStringLiteral("LINEA"), QString::number(ChoiceIndex(values.lineType)));
     writeText(settings, QStringLiteral("CHIAMATA"), QString::number(ChoiceIndex(values.callMode)));
     writeText(settings, QStringLiteral("INIZIALIZZAZIONE"), values.initString);
+}
+
+void IniSettingsStore::loadDialingRules(DialingRules& rules)
+{
+    const QString path = productFile();
+    if (!QFileInfo::exists(path))
+        return;
+    QSettings settings(path, QSettings::IniFormat);
+    if (!isParsed(settings))
+        fail("Failed to get data for '%1'", path);
+    // A hand-edited rule that could not be dialled keeps its default.
+    DialingRules read = rules;
+    read.internationalAccess =
+        readText(settings, QStringLiteral("ACCESSOINTERNAZIONALE"), kDialing).value_or(read.internationalAccess);
+    read.countryCode = readText(settings, QStringLiteral("PREFISSOPAESE"), kDialing).value_or(read.countryCode);
+    read.trunkPrefix = readText(settings, QStringLiteral("PREFISSONAZIONALE"), kDialing).value_or(read.trunkPrefix);
+    read.outsideLine = readText(settings, QStringLiteral("LINEAESTERNA"), kDialing).value_or(read.outsideLine);
+    read.longestExtension = readInteger(settings, QStringLiteral("CIFREINTERNO"), read.longestExtension, kDialing);
+    rules = Sanitised(read);
+}
+
+void IniSettingsStore::saveDialingRules(const DialingRules& rules)
+{
+    createMakerDirectory();
+    const QString path = productFile();
+    if (isDamagedFile(path) && !isReadOnlyFile(path) && !QFile::remove(path))
+        fail("Failed to set data for '%1'", QStringLiteral("ACCESSOINTERNAZIONALE"));
+    QSettings settings(path, QSettings::IniFormat);
+    writeText(settings, QStringLiteral("ACCESSOINTERNAZIONALE"), rules.internationalAccess, kDialing);
+    writeText(settings, QStringLiteral("PREFISSOPAESE"), rules.countryCode, kDialing);
+    writeText(settings, QStringLiteral("PREFISSONAZIONALE"), rules.trunkPrefix, kDialing);
+    writeText(settings, QStringLiteral("LINEAESTERNA"), rules.outsideLine, kDialing);
+    writeText(settings, QStringLiteral("CIFREINTERNO"), QString::number(rules.longestExtension), kDialing);
 }
 
 QString IniSettingsStore::serialDevicePath(int comIndex) const

@@ -7,7 +7,7 @@ namespace telvox {
 
 // The settings kept in an INI file: maker folder (on the desktop
 // $XDG_CONFIG_HOME/Vardolin), product file "Telvox.conf" in it, the call
-// settings in its section [Setup] and the serial device paths in the
+// settings in its section [Setup], the dialling rules in [Composizione] and the serial device paths in the
 // optional section [Dispositivi], which the program only reads. The maker
 // folder is created at every load and save; without the product file a load
 // keeps the values it is given. COM<n> without a device path in the file is
@@ -27,6 +27,8 @@ public:
 
     void load(CallSettings& settings) override;
     void save(const CallSettings& settings) override;
+    void loadDialingRules(DialingRules& rules) override;
+    void saveDialingRules(const DialingRules& rules) override;
     QString serialDevicePath(int comIndex) const override;
 
 private:

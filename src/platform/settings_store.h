@@ -6,6 +6,7 @@
 namespace telvox {
 
 struct CallSettings;
+struct DialingRules;
 
 // Where the user's call settings and the serial device names are kept
 // between runs. Errors are thrown as TelvoxError with the user-facing
@@ -24,6 +25,12 @@ public:
     // Writes port, line type, call mode and initialisation string in this
     // order; values written before an error stay written.
     virtual void save(const CallSettings& settings) = 0;
+
+    // Reads the stored dialling rules (international access code, own
+    // country code, trunk prefix, outside line, longest extension) into
+    // `rules`; a value that cannot be dialled keeps the one `rules` has.
+    virtual void loadDialingRules(DialingRules& rules) = 0;
+    virtual void saveDialingRules(const DialingRules& rules) = 0;
 
     // The device path of "COM<comIndex + 1>" (comIndex 0..3).
     virtual QString serialDevicePath(int comIndex) const = 0;

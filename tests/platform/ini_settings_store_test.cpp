@@ -2,6 +2,7 @@
 #include "ini_settings_store.h"
 
 #include "call_settings.h"
+#include "dialing_rules.h"
 #include "telvox_error.h"
 #include "temp_env.h"
 #include "temp_settings.h"
@@ -236,6 +237,63 @@ TEST_F(SettingsStoreTest, SerialDevicesComeFromTheDeviceSection)
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(m_store.serialDevicePath(i), want[i]);
+    }
+}
+
+} // namespace
+} // namespace telvox
+
+namespace telvox {
+namespace {
+
+TEST_F(SettingsStoreTest, DialingRulesGoToTheirOwnSectionAndComeBack)
+{
+    writeProductFile("[Setup]\nPORTA=2\n\n[Dispositivi]\nCOM1=/dev/ttyACM0\n");
+    DialingRules uk;
+    uk.countryCode = "44";
+    uk.trunkPrefix = "0";
+    uk.outsideLine = "9,";
+    uk.longestExtension = 3;
+    EXPECT_EQ(errorOf([&] { m_store.saveDialingRules(uk); }), "no error");
+
+    const QByteArray file = productFileContent();
+    for (const char* line : {"[Composizione]\n", "\nACCESSOINTERNAZIONALE=00\n", "\nPREFISSOPAESE=44\n",
+                             "\nPREFISSONAZIONALE=0\n", "\nLINEAESTERNA=\"9,\"\n", "\nCIFREINTERNO=3\n"})
+        EXPECT_TRUE(file.contains(line)) << line << " in\n" << file.toStdString();
+    EXPECT_EQ(m_store.serialDevicePath(0), "/dev/ttyACM0");
+    CallSettings values;
+    m_store.load(values);
+    EXPECT_EQ(values.port, Com3);
+
+    DialingRules read;
+    m_store.loadDialingRules(read);
+    EXPECT_EQ(read, uk);
+}
+
+TEST_F(SettingsStoreTest, HandEditedDialingRulesThatCannotBeDialledKeepTheirDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray file;
+        DialingRules want;
+    } cases[] = {
+        {"no file section", "[Setup]\nPORTA=0\n", DialingRules{}},
+        {"letters and a bad count",
+         "[Composizione]\nACCESSOINTERNAZIONALE=+\nPREFISSOPAESE=abc\nPREFISSONAZIONALE=0x\n"
+         "LINEAESTERNA=0w\nCIFREINTERNO=99\n",
+         DialingRules{}},
+        {"empty codes", "[Composizione]\nACCESSOINTERNAZIONALE=\nPREFISSOPAESE=\nCIFREINTERNO=-1\n", DialingRules{}},
+        {"US rules",
+         "[Composizione]\nACCESSOINTERNAZIONALE=011\nPREFISSOPAESE=1\nPREFISSONAZIONALE=1\nCIFREINTERNO=0\n",
+         DialingRules{"011", "1", "1", "", 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProductFile(c.file);
+        DialingRules read;
+        EXPECT_EQ(errorOf([&] { m_store.loadDialingRules(read); }), "no error");
+        EXPECT_EQ(read, c.want);
     }
 }
 

@@ -70,7 +70,8 @@ TEST_F(CallAction, DirectCallsSendTheNormalisedCommands)
         {"12", "z", LineType::Pulse, "12", "ATZ\r\nATDP12\r\n"},
         {"12", "&f", LineType::Tone, "12", "AT&F\r\nATDT12\r\n"},
         {"12", "a/", LineType::Tone, "12", "ATA/\r\nATDT12\r\n"},
-        {"+39 (06) 1,2", " \t ", LineType::Tone, "39061,2", "ATDT39061,2\r\n"},
+        {"+39 (06) 1,2", " \t ", LineType::Tone, "061,2", "ATDT061,2\r\n"},
+        {"+44 20 7946 0000", "", LineType::Tone, "00442079460000", "ATDT00442079460000\r\n"},
         {"12", "", LineType::None, "12", "ATDP12\r\n"},
     };
     test::PseudoTerminal pty;
@@ -86,6 +87,26 @@ TEST_F(CallAction, DirectCallsSendTheNormalisedCommands)
         EXPECT_EQ(field()->text(), c.field);
         EXPECT_TRUE(callButton()->isEnabled());
     }
+}
+
+TEST_F(CallAction, TheOutsideLineGoesBeforeExternalNumbersOnly)
+{
+    test::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isValid());
+    settings.mapCom(0, pty.slavePath());
+    DialingRules office;
+    office.outsideLine = "0,";
+    formSetup.setDialingRules(office);
+
+    field()->setText("+44 20 7946 0000");
+    EXPECT_EQ(callWithPickUp(pty).first, QByteArray("ATDT0,00442079460000\r\n"));
+    // The field shows the number without the outside line, so calling it
+    // again does not put the prefix in twice.
+    EXPECT_EQ(field()->text(), "00442079460000");
+    EXPECT_EQ(callWithPickUp(pty).first, QByteArray("ATDT0,00442079460000\r\n"));
+
+    field()->setText("21");
+    EXPECT_EQ(callWithPickUp(pty).first, QByteArray("ATDT21\r\n"));
 }
 
 TEST_F(CallAction, ThePortTextChoosesTheDevice)
@@ -200,6 +221,15 @@ TEST(CallActionTapi, HandsTheDigitsToTheTelHandler)
     EXPECT_EQ(pad.formMain.numberField()->text(), "12");
     EXPECT_EQ(pad.handler.received(), QStringList{"tel:12"});
     EXPECT_TRUE(pad.ports.openedPorts.isEmpty());
+}
+
+TEST(CallActionTapi, AnInternationalNumberKeepsItsPlusInTheLink)
+{
+    TapiDialPad pad(test::FakeTelHandler::Mode::Registered);
+    pad.formMain.numberField()->setText("+44 20 7946 0000");
+    pad.formMain.callButton()->click();
+    EXPECT_EQ(pad.formMain.numberField()->text(), "+442079460000");
+    EXPECT_EQ(pad.handler.received(), QStringList{"tel:+442079460000"});
 }
 
 TEST(CallActionTapi, NoHandlerIsReportedWithTheStatus)

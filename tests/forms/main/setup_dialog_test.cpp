@@ -7,12 +7,17 @@
 #include "scripted_prompter.h"
 #include "temp_settings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +185,78 @@ TEST_F(SetupDialog, EnterPressesTheFocusedButtonButDoesNotSaveFromTheTextField)
         EXPECT_EQ(!form.isVisible(), c.closes);
         EXPECT_EQ(QFile::exists(productFile()), c.saves);
     }
+}
+
+// Runs `inDialog` on the dialling-rules dialog once "Prefissi..." has opened it.
+void withRulesDialog(TFormSetup& form, const std::function<void(QDialog*)>& inDialog)
+{
+    bool ran = false;
+    QTimer::singleShot(0, &form, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()); }));
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        EXPECT_EQ(dialog->objectName(), "FormPrefissi");
+        inDialog(dialog);
+        ran = true;
+        if (dialog->isVisible())
+            dialog->reject(); // a test that left it open must not hang
+    });
+    control<QPushButton>(&form, "Prefissi")->click();
+    EXPECT_TRUE(ran);
+}
+
+void type(QDialog* dialog, const char* field, const QString& text)
+{
+    auto* edit = control<QLineEdit>(dialog, field);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+TEST_F(SetupDialog, PrefissiShowsTheRulesAndSalvaKeepsThemBesideTheOtherSettings)
+{
+    writeProductFile("[Setup]\nPORTA=1\n\n[Dispositivi]\nCOM2=/dev/ttyUSB0\n");
+    TFormSetup form(services, store);
+    EXPECT_EQ(form.size(), QSize(283, 171));
+    EXPECT_EQ(control<QWidget>(&form, "Chiudi")->geometry(), QRect(159, 144, 75, 25));
+    EXPECT_EQ(control<QWidget>(&form, "Prefissi")->geometry(), QRect(236, 144, 45, 25));
+
+    withRulesDialog(form, [](QDialog* dialog) {
+        EXPECT_EQ(control<QLineEdit>(dialog, "Internazionale")->text(), "00");
+        EXPECT_EQ(control<QLineEdit>(dialog, "Paese")->text(), "39");
+        type(dialog, "Paese", "44x"); // the letter is refused as typed
+        type(dialog, "Nazionale", "0");
+        type(dialog, "LineaEsterna", "9,");
+        control<QSpinBox>(dialog, "CifreInterno")->setValue(3);
+        control<QPushButton>(dialog, "Salva")->click();
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    const DialingRules want{"00", "44", "0", "9,", 3};
+    EXPECT_EQ(form.dialingRules(), want);
+
+    QFile saved(productFile());
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray content = saved.readAll();
+    EXPECT_TRUE(content.contains("PORTA=1")) << content.toStdString();
+    EXPECT_TRUE(content.contains("COM2=/dev/ttyUSB0")) << content.toStdString();
+
+    TFormSetup restarted(services, store);
+    EXPECT_EQ(restarted.dialingRules(), want);
+}
+
+TEST_F(SetupDialog, PrefissiChiudiKeepsTheRulesForTheRunAndAnEmptyCodeIsRefused)
+{
+    TFormSetup form(services, store);
+    withRulesDialog(form, [&](QDialog* dialog) {
+        type(dialog, "Internazionale", "");
+        control<QPushButton>(dialog, "Chiudi")->click();
+        EXPECT_TRUE(dialog->isVisible()) << "an empty international access code cannot be dialled";
+        EXPECT_EQ(prompter.beeps(), 1);
+        type(dialog, "Internazionale", "011");
+        control<QPushButton>(dialog, "Chiudi")->click();
+        EXPECT_FALSE(dialog->isVisible());
+    });
+    EXPECT_EQ(form.dialingRules().internationalAccess, "011");
+    EXPECT_FALSE(QFile::exists(productFile()));
 }
 
 } // namespace
