@@ -16,6 +16,11 @@ class SilentPlatform : public Prompter, public SerialPorts, public Telephony, pu
 {
 public:
     Answer message(MessageKind, const QString&, MessageButtons) override { return Answer::Ok; }
+    std::optional<Answer> messageWhile(MessageKind, const QString&, MessageButtons,
+                                       const std::function<bool()>&) override
+    {
+        return Answer::Ok;
+    }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> openFile(const OpenFileRequest&) override { return {}; }
     std::optional<SaveFileAnswer> saveFile(const SaveFileRequest&) override { return {}; }

@@ -19,6 +19,7 @@
 #include "services.h"
 #include "start_up.h"
 #include "telvox_application.h"
+#include "termination_signals.h"
 #include "xdg_link_opener.h"
 #include "xdg_telephony.h"
 
@@ -87,6 +88,11 @@ int main(int argc, char** argv)
 
     telvox::DialPadRequests requests(formMain, prompter);
     instance.setHandler([&requests](const telvox::InstanceRequest& request) { requests.handle(request); });
+
+    // Ending the session (or Ctrl-C) ends every event loop, also the one of a
+    // box shown during a call: the call is hung up before Telvox goes.
+    telvox::TerminationSignals termination;
+    QObject::connect(&termination, &telvox::TerminationSignals::received, app.get(), [] { QCoreApplication::exit(0); });
 
     // A number on the command line is dialled once the dial pad is up.
     if (plan.request.kind != telvox::InstanceRequest::Kind::Show)

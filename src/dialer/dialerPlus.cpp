@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "dialerPlus.h"
 
+#include "modem_answer.h"
 #include "prompter.h"
 #include "serial_port.h"
 #include "telephony.h"
 
 #include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 
@@ -21,6 +24,93 @@ struct Texts
     QString pickUp;
     QString dialError;
 };
+
+// Why the modem ended the call, in the user's words; `command` is the dial
+// command with the number.
+QString failureText(TLanguage language, ModemResult result, const QString& command)
+{
+    struct Words
+    {
+        const char* busy;
+        const char* noDialtone;
+        const char* noAnswer;
+        const char* noCarrier;
+        const char* refused;
+    };
+    static constexpr Words kItalian{
+        "Il numero è occupato.", "Manca il segnale di linea: il telefono è collegato alla presa?", "Nessuna risposta.",
+        "La chiamata non si è potuta stabilire: il modem ha perso la linea.", "Il modem ha rifiutato il comando: "};
+    static constexpr Words kEnglish{"The number is busy.", "No dial tone: is the telephone line plugged in?",
+                                    "No answer.", "The call could not be set up: the modem lost the line.",
+                                    "The modem refused the command: "};
+    static constexpr Words kDutch{
+        "Het nummer is bezet.", "Geen kiestoon: is de telefoonlijn aangesloten?", "Geen antwoord.",
+        "De verbinding kon niet worden opgebouwd: het modem verloor de lijn.", "Het modem weigerde de opdracht: "};
+    static constexpr Words kGerman{"Die Nummer ist besetzt.", "Kein Freizeichen: Ist die Telefonleitung angeschlossen?",
+                                   "Keine Antwort.",
+                                   "Die Verbindung kam nicht zustande: Das Modem hat die Leitung verloren.",
+                                   "Das Modem hat den Befehl abgelehnt: "};
+    const Words& words = language == dlEnglish  ? kEnglish
+                         : language == dlDutch  ? kDutch
+                         : language == dlGerman ? kGerman
+                                                : kItalian;
+    switch (result) {
+    case ModemResult::Busy:
+        return QString::fromUtf8(words.busy);
+    case ModemResult::NoDialtone:
+        return QString::fromUtf8(words.noDialtone);
+    case ModemResult::NoAnswer:
+        return QString::fromUtf8(words.noAnswer);
+    case ModemResult::NoCarrier:
+        return QString::fromUtf8(words.noCarrier);
+    case ModemResult::Error:
+    case ModemResult::Ok:
+    case ModemResult::Connect:
+        break;
+    }
+    return QString::fromUtf8(words.refused) + command;
+}
+
+// The status word of a call the modem ended.
+QString failureStatus(ModemResult result)
+{
+    switch (result) {
+    case ModemResult::Busy:
+        return QStringLiteral("BUSY");
+    case ModemResult::NoDialtone:
+        return QStringLiteral("NODIALTONE");
+    case ModemResult::NoAnswer:
+        return QStringLiteral("NOANSWER");
+    case ModemResult::NoCarrier:
+        return QStringLiteral("NOCARRIER");
+    case ModemResult::Error:
+    case ModemResult::Ok:
+    case ModemResult::Connect:
+        break;
+    }
+    return QStringLiteral("MODEMERROR");
+}
+
+// Reads the modem's answer to the command just written until its final
+// result code or the deadline, with the event loop running meanwhile so the
+// windows stay responsive.
+std::optional<ModemResult> awaitResult(SerialConnection& connection, QDeadlineTimer deadline)
+{
+    ModemAnswer answer;
+    std::optional<ModemResult> result;
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+        result = answer.take(connection.read());
+        if (result || deadline.hasExpired())
+            wait.quit();
+    });
+    poll.start(std::chrono::milliseconds(20));
+    result = answer.take(connection.read());
+    if (!result && !deadline.hasExpired())
+        wait.exec();
+    return result;
+}
 
 Texts textsFor(TLanguage language, const QString& number, const QString& port)
 {
@@ -87,16 +177,42 @@ void TDialer::dialDirect(QString& status)
         return;
     }
 
-    const QDeadlineTimer writePhase(kWriteTime);
+    QDeadlineTimer writePhase(kWriteTime);
     bool initWritten = true;
-    if (!InitString.isEmpty())
+    if (!InitString.isEmpty()) {
         initWritten = connection->write(InitString.toUtf8() + kLineEnd, writePhase);
+        // A modem takes the next command only once it has answered this one
+        // (a reset takes a moment); the wait does not count as writing time.
+        if (initWritten) {
+            const auto left = writePhase.remainingTimeAsDuration();
+            awaitResult(*connection, QDeadlineTimer(AnswerWait));
+            writePhase = QDeadlineTimer(left);
+        }
+    }
     // The dial command goes out even when the initialisation failed.
-    const bool dialWritten = connection->write(DialCommand.toUtf8() + NumberToDial.toUtf8() + kLineEnd, writePhase);
+    const QString command = DialCommand + NumberToDial;
+    const bool dialWritten = connection->write(command.toUtf8() + kLineEnd, writePhase);
 
     if (initWritten && dialWritten) {
-        m_prompter.message(MessageKind::Information, texts.pickUp, MessageButtons::Ok);
+        // The box stays while the user picks up; a modem that answers the
+        // dial command with a failure (busy, no dial tone, …) closes it.
+        // Only the command's first final result counts: after OK or CONNECT
+        // the call is the user's.
+        ModemAnswer answer;
+        std::optional<ModemResult> result;
+        m_prompter.messageWhile(MessageKind::Information, texts.pickUp, MessageButtons::Ok, [&] {
+            if (!result)
+                result = answer.take(connection->read());
+            return !result || !IsCallFailure(*result);
+        });
         connection->write(kHangUp, QDeadlineTimer(kWriteTime)); // its failure is not reported
+        if (result && IsCallFailure(*result)) {
+            // Hung up and given back before the user reads why.
+            connection.reset();
+            status = failureStatus(*result);
+            m_prompter.message(MessageKind::Error, failureText(Language, *result, command), MessageButtons::Ok);
+            return;
+        }
         status = QStringLiteral("OK");
     } else {
         m_prompter.message(MessageKind::Error, texts.dialError, MessageButtons::Ok);

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 namespace telvox {
 
 class Prompter;
@@ -31,8 +33,14 @@ public:
     TMode Mode = mDirect;
     QString InitString;
 
+    // How long the modem may take to answer the initialisation string before
+    // the dial command goes out all the same.
+    std::chrono::milliseconds AnswerWait{2000};
+
     // Leaves "OK", "TapiConnected", "COMOPENERROR", "DIALERROR",
     // "TapiNotAvailable", "TapiFull" or "TapiInvalidAddress" in status, or
+    // the modem's reason for ending the call: "BUSY", "NODIALTONE",
+    // "NOCARRIER", "NOANSWER" or "MODEMERROR" (it answered ERROR); or
     // leaves it untouched (confirmation declined, unknown telephony result).
     void Dial(QString& status);
 

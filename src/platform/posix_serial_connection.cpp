@@ -121,6 +121,24 @@ bool PosixSerialConnection::write(const QByteArray& data, QDeadlineTimer deadlin
     return true;
 }
 
+QByteArray PosixSerialConnection::read()
+{
+    QByteArray received;
+    char buffer[256];
+    // Bounded, so that a line full of noise cannot keep the caller here.
+    while (received.size() < 64 * 1024) {
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            received.append(buffer, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // nothing more now (EAGAIN), the line is gone (0) or failed
+    }
+    return received;
+}
+
 bool PosixSerialConnection::drain()
 {
     // Wait until the driver has sent what we wrote (the hang-up command must

@@ -26,6 +26,7 @@ public:
     PosixSerialConnection& operator=(const PosixSerialConnection&) = delete;
 
     bool write(const QByteArray& data, QDeadlineTimer deadline) override;
+    QByteArray read() override;
 
 private:
     enum class LastWrite { None, Succeeded, Failed };

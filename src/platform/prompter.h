@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace telvox {
@@ -50,6 +51,13 @@ public:
 
     // Shows a modal message box; a line break inside text is "\n".
     virtual Answer message(MessageKind kind, const QString& text, MessageButtons buttons = MessageButtons::Ok) = 0;
+
+    // Shows a modal message box like message(), which also closes by itself
+    // as soon as `stillWanted` answers false; it is asked every few tens of
+    // milliseconds while the box is open. Returns nothing when the box closed
+    // that way, or because Telvox is ending.
+    virtual std::optional<Answer> messageWhile(MessageKind kind, const QString& text, MessageButtons buttons,
+                                               const std::function<bool()>& stillWanted) = 0;
 
     // A centred input box holding `value` all selected, 255 characters at most.
     // Returns the edited value on OK, nothing on Cancel.

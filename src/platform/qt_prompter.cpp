@@ -11,6 +11,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
+
+#include <chrono>
 
 namespace telvox {
 
@@ -136,6 +139,32 @@ Answer QtPrompter::message(MessageKind kind, const QString& text, MessageButtons
     const auto box = buildMessageBox(kind, text, buttons, QApplication::activeWindow());
     box->exec();
     const QAbstractButton* clicked = box->clickedButton();
+    if (buttons == MessageButtons::YesNo)
+        return clicked == box->button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
+    return Answer::Ok;
+}
+
+std::optional<Answer> QtPrompter::messageWhile(MessageKind kind, const QString& text, MessageButtons buttons,
+                                               const std::function<bool()>& stillWanted)
+{
+    const auto box = buildMessageBox(kind, text, buttons, QApplication::activeWindow());
+    bool closedByItself = false;
+    QTimer poll;
+    poll.setInterval(std::chrono::milliseconds(50));
+    QObject::connect(&poll, &QTimer::timeout, box.get(), [&] {
+        if (stillWanted())
+            return;
+        closedByItself = true;
+        poll.stop();
+        box->done(QMessageBox::Cancel);
+    });
+    poll.start();
+    box->exec();
+    poll.stop();
+    const QAbstractButton* clicked = box->clickedButton();
+    // No button: closed by itself, or the event loops were told to end.
+    if (closedByItself || !clicked)
+        return std::nullopt;
     if (buttons == MessageButtons::YesNo)
         return clicked == box->button(QMessageBox::Yes) ? Answer::Yes : Answer::No;
     return Answer::Ok;

@@ -20,6 +20,8 @@ class QtPrompter : public Prompter
 {
 public:
     Answer message(MessageKind kind, const QString& text, MessageButtons buttons = MessageButtons::Ok) override;
+    std::optional<Answer> messageWhile(MessageKind kind, const QString& text, MessageButtons buttons,
+                                       const std::function<bool()>& stillWanted) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
     std::optional<SaveFileAnswer> saveFile(const SaveFileRequest& request) override;

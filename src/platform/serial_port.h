@@ -17,6 +17,10 @@ public:
     // Writes all of data before the deadline; false when that failed. Several
     // writes may share one deadline.
     virtual bool write(const QByteArray& data, QDeadlineTimer deadline) = 0;
+
+    // What the modem has sent since the last write, without waiting; empty
+    // when nothing came (or the line is gone).
+    virtual QByteArray read() = 0;
 };
 
 // Opens the ports "COM1".."COM4" (index 0..3).

@@ -42,7 +42,8 @@ TEST_F(DialPadRequestsTest, ANumberIsDialledAsIfTypedAndChiamaPressed)
         const char* dialled;
     };
     const Case cases[] = {
-        {"+39 06 1234", "39061234", "ATDT39061234\r\n"},
+        {"+39 06 1234", "061234", "ATDT061234\r\n"},
+        {"+44 20 7946 0000", "00442079460000", "ATDT00442079460000\r\n"},
         {"06-12.34 (5)", "0612345", "ATDT0612345\r\n"},
     };
     for (const Case& c : cases) {

@@ -13,6 +13,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -72,6 +73,7 @@ private:
             m_log.push_back({data, deadline, remainingNs, ok});
             return ok;
         }
+        QByteArray read() override { return m_real->read(); }
 
     private:
         std::unique_ptr<SerialConnection> m_real;
@@ -91,6 +93,8 @@ protected:
         m_settings.mapCom(0, m_pty.slavePath());
         m_dialer.DialCommand = "ATDT";
         m_dialer.NumberToDial = "123";
+        // Nobody answers the initialisation on the pseudo-terminal either.
+        m_dialer.AnswerWait = std::chrono::milliseconds(100);
     }
 
     QString dial()
@@ -171,6 +175,72 @@ TEST_F(DialerTest, TheQuestionAndThePickUpMessageSpeakTheLanguage)
         m_prompter.verify();
         EXPECT_EQ(m_pty.readAll(), "ATDT0612\r\nATH0\r\n");
     }
+}
+
+// A modem on the pseudo-terminal that answers the dial command a moment
+// after the pick-up box opened.
+TEST_F(DialerTest, AFailureAnswerClosesThePickUpBoxNamesTheCauseAndHangsUp)
+{
+    struct Case
+    {
+        const char* answer;
+        const char* status;
+        QString cause;
+    } cases[] = {
+        {"\r\nBUSY\r\n", "BUSY", "Il numero è occupato."},
+        {"7\r", "BUSY", "Il numero è occupato."},
+        {"ATDT123\r\r\nNO DIALTONE\r\n", "NODIALTONE",
+         "Manca il segnale di linea: il telefono è collegato alla presa?"},
+        {"6\r", "NODIALTONE", "Manca il segnale di linea: il telefono è collegato alla presa?"},
+        {"\r\nRING\r\n\r\nNO ANSWER\r\n", "NOANSWER", "Nessuna risposta."},
+        {"8\r", "NOANSWER", "Nessuna risposta."},
+        {"\r\nNO CARRIER\r\n", "NOCARRIER", "La chiamata non si è potuta stabilire: il modem ha perso la linea."},
+        {"3\r", "NOCARRIER", "La chiamata non si è potuta stabilire: il modem ha perso la linea."},
+        {"\r\nERROR\r\n", "MODEMERROR", "Il modem ha rifiutato il comando: ATDT123"},
+        {"4\r", "MODEMERROR", "Il modem ha rifiutato il comando: ATDT123"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        m_prompter.expectMessageClosedByItself(MessageKind::Information, "Alzare la cornetta e cliccare su OK")
+            .whileOpen([&] {
+                EXPECT_EQ(m_pty.read(9), "ATDT123\r\n");
+                QTimer::singleShot(100, [&] { m_pty.write(c.answer); });
+            });
+        m_prompter.expectMessage(MessageKind::Error, c.cause).whileOpen([&] {
+            EXPECT_TRUE(portIsFree()) << "the line is given back before the user reads why";
+        });
+        EXPECT_EQ(dial(), c.status);
+        m_prompter.verify();
+        EXPECT_EQ(m_pty.readAll(), "ATH0\r\n");
+    }
+}
+
+TEST_F(DialerTest, OkOrConnectLeavesThePickUpBoxToTheUser)
+{
+    for (const char* answer : {"\r\nOK\r\n", "0\r", "\r\nCONNECT 2400\r\n\r\nNO CARRIER\r\n"}) {
+        SCOPED_TRACE(answer);
+        m_prompter.expectMessage(MessageKind::Information, "Alzare la cornetta e cliccare su OK").whileOpen([&] {
+            EXPECT_EQ(m_pty.read(9), "ATDT123\r\n");
+            m_pty.write(answer);
+        });
+        EXPECT_EQ(dial(), "OK");
+        m_prompter.verify();
+        EXPECT_EQ(m_pty.readAll(), "ATH0\r\n");
+    }
+}
+
+TEST_F(DialerTest, TheDialCommandWaitsForTheAnswerToTheInitialisation)
+{
+    m_dialer.InitString = "ATZ";
+    m_dialer.AnswerWait = std::chrono::seconds(30);
+    m_prompter.expectMessage(MessageKind::Information, "Alzare la cornetta e cliccare su OK");
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(m_pty.read(5), "ATZ\r\n");
+        EXPECT_EQ(m_pty.readAll(300), "") << "the dial command went out before the modem answered";
+        m_pty.write("\r\nOK\r\n");
+    });
+    EXPECT_EQ(dial(), "OK");
+    EXPECT_EQ(m_pty.readAll(), "ATDT123\r\nATH0\r\n");
 }
 
 TEST_F(DialerTest, ConfirmAnsweredNoOpensNothingAndKeepsTheStatus)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace telvox::test {
 
@@ -29,6 +30,7 @@ public:
     bool opens = true;
     QList<int> openedPorts;
     QByteArray written;
+    QByteArray answer; // what the modem says, read once
 
 private:
     class Connection : public SerialConnection
@@ -40,6 +42,7 @@ private:
             m_owner.written += data;
             return true;
         }
+        QByteArray read() override { return std::exchange(m_owner.answer, QByteArray()); }
 
     private:
         RecordingSerialPorts& m_owner;

@@ -159,4 +159,9 @@ void mapComDeviceIn(const QString& settingsFile, int comIndex, const QString& de
     EXPECT_EQ(settings.status(), QSettings::NoError) << "cannot map the port in " << settingsFile.toStdString();
 }
 
+bool PseudoTerminal::write(const QByteArray& data)
+{
+    return ::write(m_master, data.constData(), size_t(data.size())) == data.size();
+}
+
 } // namespace telvox::test

@@ -33,6 +33,8 @@ public:
     // `timeoutMs` in all).
     QByteArray readAll(int quietMs = 150, int timeoutMs = 3000);
 
+    // Sends bytes to the port, as the modem would; false when not all went.
+    bool write(const QByteArray& data);
     // Closes the master: every later write on the slave fails.
     void closeMaster();
 

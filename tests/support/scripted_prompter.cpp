@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scripted_prompter.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 namespace telvox::test {
@@ -37,6 +39,13 @@ ScriptedPrompter& ScriptedPrompter::expectMessage(MessageKind kind, const QStrin
     e.text = text;
     e.answer = answer;
     m_script.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectMessageClosedByItself(MessageKind kind, const QString& text)
+{
+    expectMessage(kind, text);
+    m_script.back().closesByItself = true;
     return *this;
 }
 
@@ -116,8 +125,9 @@ Answer ScriptedPrompter::message(MessageKind kind, const QString& text, MessageB
         ADD_FAILURE() << "  the box said (" << kindName(kind) << "): " << text.toStdString();
         return fallback;
     }
-    EXPECT_EQ(kindName(e->kind), std::string(kindName(kind))) << text.toStdString();
-    EXPECT_EQ(e->text.toStdString(), text.toStdString());
+    checkMessage(*e, kind, text);
+    if (e->closesByItself)
+        ADD_FAILURE() << "a box that cannot close by itself was scripted to: " << text.toStdString();
     // The scripted answer must be one of the box's buttons: a question shown
     // with OK alone, or a notice shown with Yes and No, is a fault.
     const bool yesNoAnswer = e->answer == Answer::Yes || e->answer == Answer::No;
@@ -127,6 +137,27 @@ Answer ScriptedPrompter::message(MessageKind kind, const QString& text, MessageB
         return fallback;
     }
     return e->answer;
+}
+
+void ScriptedPrompter::checkMessage(const Entry& e, MessageKind kind, const QString& text)
+{
+    EXPECT_EQ(kindName(e.kind), std::string(kindName(kind))) << text.toStdString();
+    EXPECT_EQ(e.text.toStdString(), text.toStdString());
+}
+
+std::optional<Answer> ScriptedPrompter::messageWhile(MessageKind kind, const QString& text, MessageButtons buttons,
+                                                     const std::function<bool()>& stillWanted)
+{
+    if (!m_script.empty() && m_script.front().type == Type::Message && m_script.front().closesByItself) {
+        const Entry e = *take(Type::Message, "message box");
+        checkMessage(e, kind, text);
+        // Asked as the real box asks, with the event loop running meanwhile.
+        if (!QTest::qWaitFor([&] { return !stillWanted(); }, 30000))
+            ADD_FAILURE() << "the box never closed by itself: " << text.toStdString();
+        return std::nullopt;
+    }
+    // The user answers before anything closes the box.
+    return message(kind, text, buttons);
 }
 
 std::optional<QString> ScriptedPrompter::inputBox(const QString& caption, const QString& prompt, const QString& value)

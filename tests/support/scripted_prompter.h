@@ -23,6 +23,10 @@ public:
     // also tells its buttons: Ok for a box with OK alone, Yes or No for one
     // with Yes and No.
     ScriptedPrompter& expectMessage(MessageKind kind, const QString& text, Answer answer = Answer::Ok);
+    // Expect a box shown with messageWhile() that closes by itself: the
+    // script waits (up to a generous deadline) until the box is no longer
+    // wanted, as a real box would stay open until then.
+    ScriptedPrompter& expectMessageClosedByItself(MessageKind kind, const QString& text);
     // Expect an input box; answer with `value` (nullopt = Cancel).
     ScriptedPrompter& expectInput(const QString& caption, const QString& prompt, const QString& shownValue,
                                   std::optional<QString> value);
@@ -42,6 +46,8 @@ public:
     const SaveFileRequest& lastSaveFileRequest() const { return m_lastSaveFile; }
 
     Answer message(MessageKind kind, const QString& text, MessageButtons buttons) override;
+    std::optional<Answer> messageWhile(MessageKind kind, const QString& text, MessageButtons buttons,
+                                       const std::function<bool()>& stillWanted) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
     std::optional<SaveFileAnswer> saveFile(const SaveFileRequest& request) override;
@@ -60,7 +66,10 @@ private:
         std::optional<QString> value;
         int filter = 0;
         std::function<void()> action;
+        bool closesByItself = false;
     };
+
+    void checkMessage(const Entry& e, MessageKind kind, const QString& text);
 
     std::optional<Entry> take(Type type, const char* what);
 

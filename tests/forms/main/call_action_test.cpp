@@ -109,6 +109,25 @@ TEST_F(CallAction, TheOutsideLineGoesBeforeExternalNumbersOnly)
     EXPECT_EQ(callWithPickUp(pty).first, QByteArray("ATDT21\r\n"));
 }
 
+TEST_F(CallAction, ABusyLineIsNamedInTheFailureBox)
+{
+    test::PseudoTerminal pty;
+    ASSERT_TRUE(pty.isValid());
+    settings.mapCom(0, pty.slavePath());
+    prompter.expectMessageClosedByItself(MessageKind::Information, kPickUp).whileOpen([&] {
+        EXPECT_EQ(pty.read(12), "ATDT0612345\r\n");
+        EXPECT_FALSE(callButton()->isEnabled());
+        pty.write("\r\nBUSY\r\n");
+    });
+    prompter.expectMessage(MessageKind::Error, "Il numero è occupato.");
+    prompter.expectMessage(MessageKind::Information, kFailure + "BUSY");
+    field()->setText("0612345");
+    callButton()->click();
+    prompter.verify();
+    EXPECT_EQ(pty.readAll(), "ATH0\r\n");
+    EXPECT_TRUE(callButton()->isEnabled());
+}
+
 TEST_F(CallAction, ThePortTextChoosesTheDevice)
 {
     test::PseudoTerminal com3;
