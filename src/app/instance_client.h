@@ -9,8 +9,9 @@
 namespace telvox {
 
 // The local socket through which one Telvox per user takes the requests of
-// later starts: $XDG_RUNTIME_DIR/telvox.socket (a folder of the user's own),
-// else telvox-<uid>.socket in $TMPDIR or /tmp.
+// later starts: $XDG_RUNTIME_DIR/telvox.socket when that is a private folder
+// of this user, else telvox.socket in the private folder telvox-<uid> of
+// $TMPDIR or /tmp (made by the running Telvox when it claims the socket).
 std::string InstanceSocketPath(const EnvReader& env = ProcessEnv);
 
 enum class HandOff {
@@ -20,8 +21,9 @@ enum class HandOff {
 };
 
 // Hands the request to the Telvox listening on socketPath. Plain POSIX, so it
-// runs before any Qt application object (and thus any display) exists. A
-// socket that belongs to another user is not spoken to.
+// runs before any Qt application object (and thus any display) exists. Only
+// a socket of this user in a private folder, served by a process of this
+// user, is spoken to; anything else counts as no instance.
 HandOff HandToRunningInstance(const std::string& socketPath, const InstanceRequest& request, int timeoutMs = 10000);
 
 } // namespace telvox
