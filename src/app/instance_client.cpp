@@ -88,15 +88,22 @@ HandOff HandToRunningInstance(const std::string& socketPath, const InstanceReque
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0)
         return HandOff::NoInstance;
-    // A socket left behind by a Telvox that crashed refuses the connection.
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
-        return errno == EAGAIN ? HandOff::NoAnswer : HandOff::NoInstance;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        // A socket left behind by a Telvox that crashed refuses the connection.
+        if (errno != EAGAIN)
+            return HandOff::NoInstance;
+        // The queue of connections is full: the running Telvox is busy (or
+        // flooded) and may take this one in a moment.
+        if (Clock::now() >= deadline)
+            return HandOff::NoAnswer;
+        ::poll(nullptr, 0, 10);
+    }
     // Whoever listens there must be this user too: the number never goes to
     // a program of someone else.
     if (!PeerIsThisUser(socket.get()))
         return HandOff::NoInstance;
 
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     const std::string line = EncodeRequest(request);
     std::size_t sent = 0;
     while (sent < line.size()) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <future>
 
@@ -389,21 +391,29 @@ TEST_F(InstanceHandOff, AFloodOfIdleConnectionsNeverCostsTheSocket)
         sockaddr_un address = {};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path().c_str());
-        // A process of the same user opens about a thousand connections,
-        // sends nothing and keeps them open until told to stop.
+        // A process of the same user opens a thousand connections, sends
+        // nothing and keeps them open until told to stop. While the queue
+        // is full it tries again, for two seconds at most: a server that
+        // stops accepting ends the flood early.
         const pid_t flood = test::StartChild(
             [&] {
                 ::close(report[0]);
                 ::close(done[1]);
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
                 int open = 0;
-                for (int i = 0; i < 1000; ++i) {
+                while (open < 1000 && std::chrono::steady_clock::now() < giveUp) {
                     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
                     if (fd < 0)
                         break;
-                    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+                    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
                         ++open;
-                    else
-                        ::close(fd);
+                        continue;
+                    }
+                    const bool queueFull = errno == EAGAIN;
+                    ::close(fd);
+                    if (!queueFull)
+                        break;
+                    ::poll(nullptr, 0, 1);
                 }
                 if (::write(report[1], &open, sizeof(open)) != sizeof(open))
                     return 1;
