@@ -15,7 +15,7 @@ namespace telvox {
 std::string InstanceSocketPath(const EnvReader& env = ProcessEnv);
 
 enum class HandOff {
-    NoInstance, // no Telvox listens there (no socket, or one left by a crash)
+    NoInstance, // no Telvox of this user listens there (no socket, one left by a crash, a stranger's)
     Delivered,  // the running Telvox took the request
     NoAnswer,   // a Telvox is there but did not take it in time
 };
