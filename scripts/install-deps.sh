@@ -34,6 +34,8 @@ test_packages=(
     openbox xdotool
     # The independent vCard reader that checks the export.
     python3 python3-vobject
+    # useradd and userdel: the single-instance tests act as a second user.
+    passwd
     # The installed tree and the package, checked with Debian's own tools.
     desktop-file-utils appstream lintian man-db
 )

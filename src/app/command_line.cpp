@@ -132,6 +132,11 @@ std::string RefusalForNumber(std::string_view number)
         return "Il numero contiene caratteri non ammessi.";
     if (characterCount(number) > kMaxNumberLength)
         return "Numero troppo lungo: al massimo " + std::to_string(kMaxNumberLength) + " caratteri.";
+    // What a telephone number holds: digits, the blanks and signs people
+    // write between them, and the dialling signs. Letters, ";" and anything
+    // beyond ASCII would reach the modem's command line.
+    if (number.find_first_not_of(kNumberCharacters) != std::string_view::npos)
+        return "Il numero contiene caratteri non ammessi.";
     return {};
 }
 
@@ -186,7 +191,8 @@ std::string HelpText()
            "                                decodificati, i parametri dopo \";\" ignorati)\n"
            "  telvox callto:0612345         un collegamento callto: (anche callto://0612345)\n"
            "\n"
-           "Il numero non può essere vuoto né superare 80 caratteri.\n"
+           "Il numero non può essere vuoto né superare 80 caratteri; può contenere solo\n"
+           "cifre, spazi, i separatori - . / ( ) e i segni + * # ,\n"
            "\n"
            "Opzioni:\n"
            "  -h, --help     mostra questo aiuto ed esce\n"

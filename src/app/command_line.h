@@ -39,15 +39,17 @@ struct CallArgument
 // "tel:+39%2006%201234", "callto:0612345", "callto://0612345" or a plain
 // "06 1234": the scheme is removed, the tel: parameters (";phone-context=..."
 // and the like) dropped, percent escapes of a link decoded; blanks, dashes,
-// dots and brackets stay for the number clean-up of the call. An empty
-// number, one longer than kMaxNumberLength characters, or one holding control
-// characters is refused.
+// dots, slashes and brackets stay for the number clean-up of the call. An
+// empty number, one longer than kMaxNumberLength characters, or one holding
+// anything but kNumberCharacters is refused.
 CallArgument NumberFromArgument(std::string_view argument);
 
 // Checks a number handed over by another Telvox the same way.
 std::string RefusalForNumber(std::string_view number);
 
 inline constexpr std::size_t kMaxNumberLength = 80;
+// Digits, the visual separators and the dialling signs "+ * # ,".
+inline constexpr std::string_view kNumberCharacters = "0123456789 -./()+*#,";
 
 // The texts of --help and --version, each ending in a line feed.
 std::string HelpText();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "instance_client.h"
 
+#include "instance_access.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -59,13 +61,13 @@ bool waitFor(int fd, short events, Clock::time_point deadline)
 std::string InstanceSocketPath(const EnvReader& env)
 {
     const std::string runtime = env("XDG_RUNTIME_DIR");
-    struct stat st = {};
-    if (!runtime.empty() && ::stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    // After su or sudo the variable can still name the previous user's folder.
+    if (!runtime.empty() && IsPrivateFolder(runtime))
         return runtime + "/telvox.socket";
     std::string temp = env("TMPDIR");
     if (temp.empty())
         temp = "/tmp";
-    return temp + "/telvox-" + std::to_string(::getuid()) + ".socket";
+    return temp + "/telvox-" + std::to_string(::getuid()) + "/telvox.socket";
 }
 
 HandOff HandToRunningInstance(const std::string& socketPath, const InstanceRequest& request, int timeoutMs)
@@ -76,18 +78,32 @@ HandOff HandToRunningInstance(const std::string& socketPath, const InstanceReque
         return HandOff::NoInstance;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
 
+    // Only a socket of this user's own, in a folder nobody else can enter.
+    if (!IsPrivateFolder(ParentFolder(socketPath)))
+        return HandOff::NoInstance;
     struct stat st = {};
-    if (::lstat(socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::getuid())
+    if (::lstat(socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
         return HandOff::NoInstance;
 
     const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0)
         return HandOff::NoInstance;
-    // A socket left behind by a Telvox that crashed refuses the connection.
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0)
-        return errno == EAGAIN ? HandOff::NoAnswer : HandOff::NoInstance;
-
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        // A socket left behind by a Telvox that crashed refuses the connection.
+        if (errno != EAGAIN)
+            return HandOff::NoInstance;
+        // The queue of connections is full: the running Telvox is busy (or
+        // flooded) and may take this one in a moment.
+        if (Clock::now() >= deadline)
+            return HandOff::NoAnswer;
+        ::poll(nullptr, 0, 10);
+    }
+    // Whoever listens there must be this user too: the number never goes to
+    // a program of someone else.
+    if (!PeerIsThisUser(socket.get()))
+        return HandOff::NoInstance;
+
     const std::string line = EncodeRequest(request);
     std::size_t sent = 0;
     while (sent < line.size()) {

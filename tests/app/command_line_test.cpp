@@ -76,28 +76,28 @@ TEST(CommandLineTest, TakesTheNumberOutOfTheArgument)
     };
     const std::string tooLong = "Numero troppo lungo: al massimo 80 caratteri.";
     const std::string none = "Nessun numero da chiamare.";
-    const std::string control = "Il numero contiene caratteri non ammessi.";
+    const std::string notAllowed = "Il numero contiene caratteri non ammessi.";
     const Case cases[] = {
         {"plain number", "0612345", "0612345", ""},
-        {"separators kept", "06 1234-5.6 (7)", "06 1234-5.6 (7)", ""},
+        {"separators kept", "06 1234-5.6 (7)/8", "06 1234-5.6 (7)/8", ""},
+        {"dialling signs kept", "+39*31#06,,12", "+39*31#06,,12", ""},
         {"outer blanks trimmed", "  06 1234\t", "06 1234", ""},
-        {"plain text is not decoded", "06%201234", "06%201234", ""},
+        {"plain text is not decoded", "06%201234", "", notAllowed},
         {"tel: decoded", "tel:+39%2006%201234", "+39 06 1234", ""},
         {"TEL: in capitals", "TEL:0612345", "0612345", ""},
         {"tel: parameters dropped", "tel:0612345;phone-context=+39;ext=12", "0612345", ""},
         {"tel: dashes", "tel:06-12-34", "06-12-34", ""},
-        {"encoded semicolon is part of the text", "tel:06%3B12", "06;12", ""},
+        {"encoded semicolon is part of the text", "tel:06%3B12", "", notAllowed},
         {"callto:", "callto:0612345", "0612345", ""},
         {"callto://", "callto://0612345", "0612345", ""},
         {"callto:// with slash and query", "callto://0612345/?call", "0612345", ""},
-        {"broken escape stays", "tel:06%2", "06%2", ""},
-        {"non-hex escape stays", "tel:06%zz1", "06%zz1", ""},
+        {"broken escape stays", "tel:06%2", "", notAllowed},
+        {"non-hex escape stays", "tel:06%zz1", "", notAllowed},
         {"80 characters", "tel:" + std::string(80, '1'), std::string(80, '1'), ""},
         {"80 characters after decoding", "tel:" + std::string(78, '1') + "%20" + "2", std::string(78, '1') + " 2", ""},
         {"81 characters", std::string(81, '1'), "", tooLong},
         {"81 characters in a link", "callto:" + std::string(81, '5'), "", tooLong},
-        {"80 characters, some of two bytes", repeat("\xC3\xA9", 40) + std::string(40, '1'),
-         repeat("\xC3\xA9", 40) + std::string(40, '1'), ""},
+        {"80 characters, some of two bytes", repeat("\xC3\xA9", 40) + std::string(40, '1'), "", notAllowed},
         {"81 characters, some of two bytes", repeat("\xC3\xA9", 41) + std::string(40, '1'), "", tooLong},
         {"empty", "", "", none},
         {"blanks", "   ", "", none},
@@ -105,12 +105,22 @@ TEST(CommandLineTest, TakesTheNumberOutOfTheArgument)
         {"tel: with parameters only", "tel:;phone-context=+39", "", none},
         {"callto:// alone", "callto://", "", none},
         {"encoded blanks only", "tel:%20%20", "", none},
-        {"encoded line feed", "tel:06%0A1234", "", control},
-        {"encoded NUL", "tel:06%001234", "", control},
+        {"encoded line feed", "tel:06%0A1234", "", notAllowed},
+        {"encoded NUL", "tel:06%001234", "", notAllowed},
         {"DEL",
          "06\x7f"
          "1234",
-         "", control},
+         "", notAllowed},
+        // Only what a telephone number holds reaches the dial command.
+        {"a modem command after a semicolon", "06;ATDT0990,,,", "", notAllowed},
+        {"letters", "0800-FLOWERS", "", notAllowed},
+        {"encoded letters", "tel:06%41TZ", "", notAllowed},
+        {"invalid UTF-8", "tel:06%FF12", "", notAllowed},
+        {"right-to-left override",
+         "06\xE2\x80\xAE"
+         "21",
+         "", notAllowed},
+        {"inner tab", "06\t12", "", notAllowed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
