@@ -491,18 +491,23 @@ void TFormRubrica::ImportaRubrica1Click()
         return;
     m_lastImportFile = *file;
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    Albero->setUpdatesEnabled(false);
-    const auto restore = qScopeGuard([this] {
-        Albero->setUpdatesEnabled(true);
-        QGuiApplication::restoreOverrideCursor();
-    });
-    // The import only adds nodes, so the selected one is still there after
-    // the view has been reset.
-    const Node* selected = selectedNode();
-    m_document.importContacts(std::filesystem::path(file->toStdString()));
-    if (selected)
-        selectNode(selected);
+    ImportResult result;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        Albero->setUpdatesEnabled(false);
+        const auto restore = qScopeGuard([this] {
+            Albero->setUpdatesEnabled(true);
+            QGuiApplication::restoreOverrideCursor();
+        });
+        // The import only adds nodes, so the selected one is still there
+        // after the view has been reset.
+        const Node* selected = selectedNode();
+        result = m_document.importContacts(std::filesystem::path(file->toStdString()));
+        if (selected)
+            selectNode(selected);
+    }
+    if (!result.message.empty())
+        m_services.prompter.message(MessageKind::Warning, QString::fromStdString(result.message));
 }
 
 void TFormRubrica::EsportaRubrica1Click()

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "contact_file_reader.h"
+
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -19,6 +22,27 @@ struct ContactCard
 
 using ContactLineSink = std::function<void(std::string_view line)>;
 
+// What reading another program's file came to.
+struct ExchangeCounts
+{
+    size_t filed = 0;       // contacts (cards, records) handed on
+    bool shortened = false; // a text was longer than a line of the phone book file holds and was shortened
+};
+
+// The PRODID of the vCard files Telvox writes; a card that carries it is
+// read back exactly as the book had it.
+inline constexpr std::string_view kTelvoxProductId = "-//Vardolin//Telvox//IT";
+
+// The longest contact line an import hands on: one that the phone book file
+// can hold once saved (its line end and a "?" group marker included), so
+// that the next load never cuts it.
+inline constexpr size_t kMaxImportedLineBytes = kMaxLineBytes - 2;
+
+// The most of one value or record an import keeps while it reads: more than
+// a line of the phone book file holds even when written as quoted-printable
+// (three bytes a character). What lies beyond is shortened away anyway.
+inline constexpr size_t kMaxImportTextBytes = 4 * kMaxLineBytes;
+
 // A text as one field of a contact line: line breaks, tabs and other control
 // bytes become blanks, a ";" (which would end the field) becomes ",", and the
 // ends are trimmed.
@@ -28,19 +52,37 @@ std::string ContactFieldText(std::string_view text);
 // information lines: a field the reader would unquote gets one more pair of
 // quotes, a surname beginning with "?" keeps it, and more than 19 information
 // lines go on further lines of the same names. Blank information lines are
-// left out; a card without names gives "?" names, as any line does.
-void EmitContactLines(const ContactCard& card, const ContactLineSink& onLine);
+// left out; a card without names gives "?" names, as any line does. A line
+// longer than kMaxImportedLineBytes has its longest texts shortened, on a
+// character boundary, until it fits; the result says whether that happened.
+bool EmitContactLines(const ContactCard& card, const ContactLineSink& onLine);
 
 // The parts that are not blank, each trimmed, joined with sep.
 std::string JoinNonBlank(const std::vector<std::string>& parts, std::string_view sep);
 
 // The parts of a postal address, joined in the order street, postal code,
 // town, region, country with ", " (blank parts left out). A text the address
-// recogniser would not see as one gets the label "Indirizzo: " in front.
-std::string AddressInfoLine(const std::vector<std::string>& parts);
+// recogniser would not see as one gets the label "Indirizzo: " in front;
+// with streetFormCounts, one in the street-and-postcode form does not
+// either (IsStreetAddressText).
+std::string AddressInfoLine(const std::vector<std::string>& parts, bool streetFormCounts = false);
 
 // A telephone number with its Italian type label in front ("cell. 333 1",
 // "fax ufficio 06 1"); the label is left out when the number already shows it.
 std::string PhoneInfoLine(std::string_view label, std::string_view number);
+
+// The kinds of telephone number the vCard TYPE values name.
+struct PhoneKinds
+{
+    bool fax = false;
+    bool cell = false;
+    bool pager = false;
+    bool home = false;
+    bool work = false;
+};
+
+// The Italian label an import gives a number of these kinds: "fax",
+// "cell." or "cercapersone", then "casa" or "ufficio" ("fax ufficio").
+std::string PhoneKindsLabel(const PhoneKinds& kinds);
 
 } // namespace telvox

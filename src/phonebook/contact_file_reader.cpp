@@ -21,7 +21,9 @@ constexpr size_t kReadChunk = size_t{1} << 20;
 class LineDecoder
 {
 public:
-    explicit LineDecoder(const std::function<void(std::string_view)>& onLine) : m_onLine(onLine) {}
+    LineDecoder(const std::function<void(std::string_view)>& onLine, size_t maxLine)
+        : m_onLine(onLine), m_maxLine(maxLine)
+    {}
 
     // False once a Ctrl-Z where a line begins has ended the text.
     bool feed(std::string_view raw)
@@ -50,13 +52,13 @@ public:
         return true;
     }
 
-    // Feeds one line, cut at kMaxLineBytes (on a UTF-8 character boundary
+    // Feeds one line, cut at the bound (on a UTF-8 character boundary
     // where the cut falls inside one).
     bool feedLine(std::string_view raw)
     {
-        if (raw.size() > kMaxLineBytes) {
+        if (raw.size() > m_maxLine) {
             ++m_linesCut;
-            size_t length = kMaxLineBytes;
+            size_t length = m_maxLine;
             for (int back = 0; back < 3 && length > 0 && (static_cast<unsigned char>(raw[length]) & 0xC0) == 0x80;
                  ++back)
                 --length;
@@ -86,6 +88,7 @@ private:
     std::string m_withoutCr;
     std::string m_decoded;
     int m_linesCut = 0;
+    size_t m_maxLine;
 };
 
 // Appends up to kReadChunk bytes; returns 0 or the errno of a failed read.
@@ -115,7 +118,8 @@ bool startsWith(std::string_view text, std::string_view prefix)
 
 } // namespace
 
-ReadResult ReadContactLines(const std::filesystem::path& file, const std::function<void(std::string_view)>& onLine)
+ReadResult ReadContactLines(const std::filesystem::path& file, const std::function<void(std::string_view)>& onLine,
+                            size_t maxLine)
 {
     ReadResult result;
     // Only a regular file is a phone book: a FIFO would block, a device
@@ -143,7 +147,7 @@ ReadResult ReadContactLines(const std::filesystem::path& file, const std::functi
         return result;
     }
 
-    LineDecoder decoder(onLine);
+    LineDecoder decoder(onLine, maxLine);
     const auto finish = [&result, &decoder](int error) {
         result.error = error;
         result.read = error == 0;
@@ -179,7 +183,7 @@ ReadResult ReadContactLines(const std::filesystem::path& file, const std::functi
             start = searched = end + 1;
         }
         searched = text.size();
-        if (!skipping && text.size() - start > kMaxLineBytes) {
+        if (!skipping && text.size() - start > maxLine) {
             // Cut here; what follows up to the line's end is read and dropped.
             if (!decoder.feedLine(text.substr(start)))
                 return finish(0);

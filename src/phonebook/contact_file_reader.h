@@ -18,7 +18,7 @@ struct ReadResult
     bool read = false;       // opened and read to its end (or to a Ctrl-Z)
     bool notRegular = false; // a folder, FIFO, device or socket: never read
     int error = 0;           // the errno value when it could not be opened or read
-    int linesCut = 0;        // lines longer than kMaxLineBytes, cut there
+    int linesCut = 0;        // lines longer than the bound (kMaxLineBytes), cut there
     explicit operator bool() const { return read; }
 };
 
@@ -28,6 +28,8 @@ struct ReadResult
 // Empty lines are passed too. Only a regular file is read; it is opened
 // without blocking, so a FIFO never holds the program. The lines read before
 // a failure were delivered.
-ReadResult ReadContactLines(const std::filesystem::path& file, const std::function<void(std::string_view)>& onLine);
+// maxLine, at most kMaxLineBytes, is where lines are cut.
+ReadResult ReadContactLines(const std::filesystem::path& file, const std::function<void(std::string_view)>& onLine,
+                            size_t maxLine = kMaxLineBytes);
 
 } // namespace telvox

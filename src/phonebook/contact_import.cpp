@@ -1,82 +1,81 @@
 // SPDX-License-Identifier: MIT
 #include "contact_import.h"
 
+#include "contact_card.h"
 #include "csv_contacts.h"
+#include "durable_file.h"
+#include "line_source.h"
 #include "phonebook.h"
 #include "phonebook_file.h"
-#include "text_encoding.h"
 #include "vcard_reader.h"
 
-#include <cstdio>
-#include <memory>
-#include <optional>
-#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace telvox {
 
 namespace {
 
-struct FileCloser
+// Files the cards or records of an export; false when the file is neither
+// a vCard file nor a CSV file with a known header row.
+bool readExport(PhoneBook& book, LineSource& lines, bool& shortened)
 {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The whole file, or nothing when it cannot be read (a folder, gone).
-std::optional<std::string> readAll(const std::filesystem::path& file)
-{
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error))
-        return std::nullopt;
-    std::unique_ptr<std::FILE, FileCloser> handle(std::fopen(file.c_str(), "rb"));
-    if (!handle)
-        return std::nullopt;
-    std::string content;
-    char buffer[1 << 16];
-    for (;;) {
-        const size_t got = std::fread(buffer, 1, sizeof buffer, handle.get());
-        content.append(buffer, got);
-        if (got < sizeof buffer)
-            break;
+    PhoneBookBatch batch(book);
+    const auto add = [&book](std::string_view line) { book.addContactLine(line); };
+    try {
+        if (LooksLikeVCard(lines)) {
+            shortened = ReadVCardContacts(lines, add).shortened;
+            return true;
+        }
+        // A header row of a known contacts export is looked for in the
+        // first record only.
+        if (const std::optional<ExchangeCounts> counts = ReadHeaderCsvContacts(lines, add)) {
+            shortened = counts->shortened;
+            return true;
+        }
+    } catch (...) {
+        shortened = shortened || lines.linesCut();
+        return true; // as with any import: what was added stays
     }
-    if (std::ferror(handle.get()))
-        return std::nullopt;
-    return content;
+    return false;
 }
 
 } // namespace
 
-void ImportContacts(PhoneBook& book, const std::filesystem::path& file)
+ImportResult ImportContacts(PhoneBook& book, const std::filesystem::path& file)
 {
-    const std::optional<std::string> content = readAll(file);
-    if (!content)
-        return;
-    // UTF-16 files become UTF-8; a UTF-8 byte-order mark is skipped.
-    std::string_view text = *content;
-    std::string converted;
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
-        converted = Utf16ToUtf8(text.substr(2), text.starts_with("\xFE\xFF"));
-        text = converted;
-    } else if (text.starts_with("\xEF\xBB\xBF")) {
-        text.remove_prefix(3);
+    ImportResult result;
+    // Only a regular file is read: a FIFO would block, a device never end.
+    struct stat info
+    {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return result;
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxImportFileBytes) {
+        result.message = "Il file \xC3\xA8 troppo grande per essere importato (pi\xC3\xB9 di 1 GiB):\n" + file.string();
+        return result;
     }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return result;
+    bool shortened = false;
     {
-        PhoneBookBatch batch(book);
-        const auto add = [&book](std::string_view line) { book.addContactLine(line); };
-        try {
-            if (LooksLikeVCard(text)) {
-                ReadVCardContacts(text, add);
-                return;
-            }
-            // A header row of a known contacts export is looked for in the
-            // first record only.
-            if (ReadHeaderCsvContacts(text, add))
-                return;
-        } catch (...) {
-            return; // as with any import: what was added stays
+        FdCloser closer(fd);
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+            return result;
+        FileLineSource lines(fd, kMaxImportTextBytes);
+        if (!readExport(book, lines, shortened)) {
+            // Anything else is a list of contact lines.
+            int linesCut = 0;
+            ImportContactLines(book, file, &linesCut);
+            shortened = linesCut > 0;
         }
     }
-    // Anything else is a list of contact lines.
-    ImportContactLines(book, file);
+    if (shortened) {
+        result.message = "Alcuni testi superavano la lunghezza di una riga della rubrica (1 MiB) "
+                         "e sono stati accorciati:\n" +
+                         file.string();
+    }
+    return result;
 }
 
 } // namespace telvox

@@ -3,6 +3,7 @@
 
 #include "text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -384,6 +385,33 @@ bool IsWebText(std::string_view text)
 bool IsAddressText(std::string_view text)
 {
     return scanText(text).address;
+}
+
+bool IsStreetAddressText(std::string_view text)
+{
+    const auto isLetter = [](char c) { return IsAsciiLetter(c) || static_cast<unsigned char>(c) >= 0x80; };
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos)
+        return false;
+    const std::string_view head = TrimmedView(text.substr(0, comma));
+    const std::string_view tail = TrimmedView(text.substr(comma + 1));
+    // The street: words without digits, then the house number ("12", "12/A").
+    const size_t blank = head.find_last_of(' ');
+    if (blank == std::string_view::npos || !isLetter(head.front()))
+        return false;
+    const std::string_view street = head.substr(0, blank);
+    const std::string_view number = head.substr(blank + 1);
+    if (std::any_of(street.begin(), street.end(), [](char c) { return IsAsciiDigit(c); }))
+        return false;
+    size_t digits = 0;
+    while (digits < number.size() && IsAsciiDigit(number[digits]))
+        ++digits;
+    if (digits == 0 || digits > 4 || number.size() - digits > 3)
+        return false;
+    // The postal code and the town.
+    if (tail.size() < 7 || tail[5] != ' ' || !isLetter(tail[6]))
+        return false;
+    return std::all_of(tail.begin(), tail.begin() + 5, [](char c) { return IsAsciiDigit(c); });
 }
 
 int InfoImageIndex(std::string_view text)

@@ -37,6 +37,11 @@ bool IsFaxText(std::string_view text);
 bool IsEmailText(std::string& text);
 bool IsWebText(std::string_view text);
 bool IsAddressText(std::string_view text);
+// A postal address written as street, house number, a comma, a five-digit
+// postal code and the town ("Corso Italia 5, 40121 Bologna"), which need not
+// hold an address keyword. Not one of the line images: the vCard export and
+// its own cards read back use it.
+bool IsStreetAddressText(std::string_view text);
 
 // The image of an information line, and of a first name (a title, else the
 // information rules, else a person), each from one pass over the text.

@@ -72,6 +72,8 @@ const ColumnTable& knownColumns()
             {"email secondaria", CsvRole::Email},
             {"indirizzo email principale", CsvRole::Email},
             {"indirizzo email secondario", CsvRole::Email},
+            {"e-mail primaria", CsvRole::Email},
+            {"e-mail secondaria", CsvRole::Email},
             {"web page", CsvRole::Web},
             {"web page 1", CsvRole::Web},
             {"web page 2", CsvRole::Web},
@@ -138,6 +140,8 @@ const ColumnTable& knownColumns()
             {"numero fax", "fax"},
             {"numero cercapersone", "cercapersone"},
             {"numero cellulare", "cell."},
+            {"telefono lavoro", "ufficio"},
+            {"telefono casa", "casa"},
         };
         for (const auto& [name, label] : phones)
             t[name] = CsvColumn{CsvRole::Phone, label, {}};
@@ -157,7 +161,8 @@ const ColumnTable& knownColumns()
                                {k + " country/region", CsvRole::Country},
                                {k + " country", CsvRole::Country}});
         }
-        // Outlook (Italian).
+        // Outlook (Italian). Unlike the Thunderbird titles below, these could
+        // not be checked against a copy of Outlook's own Italian texts.
         for (const auto& [kind, group] : {std::pair{"(uff.)", "w"}, {"(ab.)", "h"}}) {
             const std::string k = kind;
             addAddressColumns(t, group,
@@ -190,6 +195,24 @@ const ColumnTable& knownColumns()
                                {k + " zipcode", CsvRole::PostalCode},
                                {k + " country", CsvRole::Country}});
         }
+        // Thunderbird (Italian), as its Italian localisation titles the
+        // columns (importMsgs.properties, 2100-2136, of Debian's
+        // thunderbird-l10n-it 1:153.9.0esr-1~deb12u1), with the e-mail titles
+        // of earlier versions of that localisation.
+        addAddressColumns(t, "h",
+                          {{"indirizzo di casa", CsvRole::Street},
+                           {"indirizzo di casa 2", CsvRole::Street},
+                           {"città di residenza", CsvRole::City},
+                           {"provincia di residenza", CsvRole::Region},
+                           {"cap di residenza", CsvRole::PostalCode},
+                           {"nazione di residenza", CsvRole::Country}});
+        addAddressColumns(t, "w",
+                          {{"indirizzo di lavoro", CsvRole::Street},
+                           {"indirizzo di lavoro 2", CsvRole::Street},
+                           {"città di lavoro", CsvRole::City},
+                           {"provincia di lavoro", CsvRole::Region},
+                           {"cap di lavoro", CsvRole::PostalCode},
+                           {"nazione di lavoro", CsvRole::Country}});
         for (const auto& [kind, group] : {std::pair{"abitazione", "h"}, {"ufficio", "w"}}) {
             const std::string k = kind;
             addAddressColumns(t, group,

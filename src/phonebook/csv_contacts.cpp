@@ -14,70 +14,136 @@ namespace telvox {
 
 namespace {
 
-// RFC 4180 records: fields between separators, a quoted field may hold the
-// separator, line breaks and doubled quotes.
+// Whether a record's text so far ends inside a quoted field, followed one
+// line at a time as RFC 4180 reads it: a field that begins with a double
+// quote runs to the quote that is not doubled, line breaks included.
+class QuoteState
+{
+public:
+    explicit QuoteState(char separator) : m_separator(separator) {}
+
+    void feed(std::string_view line)
+    {
+        for (const char c : line) {
+            if (m_quoted) {
+                if (m_closing && c == '"') { // a doubled quote inside the field
+                    m_closing = false;
+                    continue;
+                }
+                if (!m_closing) {
+                    m_closing = c == '"';
+                    continue;
+                }
+                m_quoted = m_closing = false; // the field's closing quote was the one before
+            }
+            if (m_fieldStart && c == '"') {
+                m_quoted = true;
+                m_fieldStart = false;
+                continue;
+            }
+            m_fieldStart = c == m_separator;
+        }
+        if (m_closing) // the quote at the end of the line closed the field
+            m_quoted = m_closing = false;
+        m_fieldStart = false;
+    }
+
+    bool open() const { return m_quoted; }
+
+private:
+    char m_separator;
+    bool m_quoted = false;
+    bool m_closing = false;
+    bool m_fieldStart = true;
+};
+
+// The fields of one record's text.
+void splitRecord(std::string_view text, char separator, std::vector<std::string>& fields)
+{
+    fields.clear();
+    size_t pos = 0;
+    std::string field;
+    for (;;) {
+        if (pos < text.size() && text[pos] == '"') {
+            ++pos;
+            for (;;) {
+                const size_t quote = text.find('"', pos);
+                if (quote == std::string_view::npos) { // unterminated: the rest of the record
+                    field.append(text.substr(pos));
+                    pos = text.size();
+                    break;
+                }
+                field.append(text.substr(pos, quote - pos));
+                pos = quote + 1;
+                if (pos < text.size() && text[pos] == '"') {
+                    field += '"';
+                    ++pos;
+                    continue;
+                }
+                break;
+            }
+        }
+        // Unquoted text, or whatever follows a closing quote.
+        while (pos < text.size() && text[pos] != separator) {
+            if (text[pos] != '\r')
+                field += text[pos];
+            ++pos;
+        }
+        if (IsValidUtf8(field)) {
+            fields.push_back(std::move(field));
+        } else {
+            fields.emplace_back();
+            AppendWindows1252AsUtf8(fields.back(), field);
+        }
+        field.clear();
+        if (pos >= text.size())
+            return;
+        ++pos; // the separator
+    }
+}
+
+// RFC 4180 records, one at a time: fields between separators, a quoted
+// field may hold the separator, line breaks and doubled quotes.
 class CsvRecords
 {
 public:
-    CsvRecords(std::string_view text, char separator) : m_text(text), m_separator(separator) {}
+    CsvRecords(LineSource& lines, char separator) : m_lines(lines), m_separator(separator) {}
 
     bool next(std::vector<std::string>& fields)
     {
-        fields.clear();
-        if (m_pos >= m_text.size())
+        std::string_view line;
+        if (!m_lines.next(line))
             return false;
-        std::string field;
-        for (;;) {
-            if (m_pos < m_text.size() && m_text[m_pos] == '"') {
-                ++m_pos;
-                for (;;) {
-                    const size_t quote = m_text.find('"', m_pos);
-                    if (quote == std::string_view::npos) { // unterminated: the rest of the file
-                        field.append(m_text.substr(m_pos));
-                        m_pos = m_text.size();
-                        break;
-                    }
-                    field.append(m_text.substr(m_pos, quote - m_pos));
-                    m_pos = quote + 1;
-                    if (m_pos < m_text.size() && m_text[m_pos] == '"') {
-                        field += '"';
-                        ++m_pos;
-                        continue;
-                    }
-                    break;
-                }
+        QuoteState quotes(m_separator);
+        m_record.assign(line.substr(0, kMaxImportTextBytes));
+        quotes.feed(line);
+        while (quotes.open() && m_lines.next(line)) {
+            quotes.feed(line);
+            if (m_record.size() + 1 + line.size() > kMaxImportTextBytes) {
+                m_shortened = true; // read on to the record's end, keeping nothing more
+                continue;
             }
-            // Unquoted text, or whatever follows a closing quote.
-            while (m_pos < m_text.size() && m_text[m_pos] != m_separator && m_text[m_pos] != '\n') {
-                if (m_text[m_pos] != '\r')
-                    field += m_text[m_pos];
-                ++m_pos;
-            }
-            fields.push_back(decoded(field));
-            field.clear();
-            if (m_pos >= m_text.size())
-                return true;
-            if (m_text[m_pos++] == '\n')
-                return true;
+            m_record += '\n';
+            m_record += line;
         }
+        if (line.size() > kMaxImportTextBytes)
+            m_shortened = true;
+        splitRecord(m_record, m_separator, fields);
+        return true;
     }
+
+    bool shortened() const { return m_shortened || m_lines.linesCut(); }
 
 private:
-    static std::string decoded(const std::string& bytes)
-    {
-        if (IsValidUtf8(bytes))
-            return bytes;
-        std::string out;
-        AppendWindows1252AsUtf8(out, bytes);
-        return out;
-    }
-
-    std::string_view m_text;
+    LineSource& m_lines;
     char m_separator;
-    size_t m_pos = 0;
+    std::string m_record;
+    bool m_shortened = false;
 };
 
-constexpr int kMinKnownColumns = 4;
+// The exports of the contact programs have many columns (Thunderbird 36,
+// Google some 30, Outlook about 90), most of them known.
+constexpr int kMinKnownColumns = 6;
 
 bool isName(CsvRole role)
 {
@@ -89,8 +155,7 @@ std::optional<std::vector<CsvColumn>> headerColumns(const std::vector<std::strin
 {
     // A short list with a line of titles of its own ("Cognome;Nome;Tel.")
     // stays a list: its columns might not all be known, and an unknown
-    // column would be lost. The exports of the contact programs have many
-    // columns, most of them known.
+    // column would be lost.
     std::vector<CsvColumn> columns;
     int known = 0;
     int titled = 0;
@@ -327,39 +392,53 @@ private:
 
 } // namespace
 
-std::optional<size_t> ReadHeaderCsvContacts(std::string_view text, const ContactLineSink& onLine)
+std::optional<ExchangeCounts> ReadHeaderCsvContacts(std::string_view text, const ContactLineSink& onLine)
 {
-    // The separator is the one that makes the first record a known header.
+    TextLineSource lines(text);
+    return ReadHeaderCsvContacts(lines, onLine);
+}
+
+std::optional<ExchangeCounts> ReadHeaderCsvContacts(LineSource& lines, const ContactLineSink& onLine)
+{
+    // The separator is the one that makes the first line a known header (a
+    // header row never runs over two lines).
+    std::string_view first;
+    if (!lines.peek(first))
+        return std::nullopt;
     std::optional<std::vector<CsvColumn>> columns;
     char separator = ',';
     std::vector<std::string> record;
     for (char candidate : {',', ';', '\t'}) {
-        CsvRecords records(text, candidate);
-        if (records.next(record)) {
-            columns = headerColumns(record);
-            if (columns) {
-                separator = candidate;
-                break;
-            }
+        QuoteState quotes(candidate);
+        quotes.feed(first);
+        if (quotes.open())
+            continue;
+        splitRecord(first, candidate, record);
+        columns = headerColumns(record);
+        if (columns) {
+            separator = candidate;
+            break;
         }
     }
     if (!columns)
         return std::nullopt;
 
-    CsvRecords records(text, separator);
+    CsvRecords records(lines, separator);
     records.next(record); // the header
     RecordReader reader(*columns);
-    size_t filed = 0;
+    ExchangeCounts counts;
     while (records.next(record)) {
         bool empty = true;
         for (const std::string& field : record)
             empty = empty && IsBlank(field);
         if (empty)
             continue;
-        EmitContactLines(reader.read(record), onLine);
-        ++filed;
+        if (EmitContactLines(reader.read(record), onLine))
+            counts.shortened = true;
+        ++counts.filed;
     }
-    return filed;
+    counts.shortened = counts.shortened || records.shortened();
+    return counts;
 }
 
 } // namespace telvox

@@ -47,10 +47,10 @@ void PhoneBookDocument::addTypedContact(const std::vector<std::string>& lines)
     m_modified = true;
 }
 
-void PhoneBookDocument::importContacts(const std::filesystem::path& file)
+ImportResult PhoneBookDocument::importContacts(const std::filesystem::path& file)
 {
     m_modified = true;
-    ImportContacts(m_book, file);
+    return ImportContacts(m_book, file);
 }
 
 bool PhoneBookDocument::exportContacts(const std::filesystem::path& file, ExportFormat format) const

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "contact_export.h"
+#include "contact_import.h"
 #include "phonebook.h"
 #include "phonebook_file.h"
 
@@ -55,7 +56,8 @@ public:
 
     // Adds the contacts of a file chosen by the user. The import was asked
     // for, so the book counts as modified even when the file held nothing.
-    void importContacts(const std::filesystem::path& file);
+    // The result says what the user must be told.
+    ImportResult importContacts(const std::filesystem::path& file);
 
     // Writes the book to file in format; false (nothing written) when file
     // is the phone book itself or one of its backups. Throws as

@@ -176,13 +176,14 @@ bool restore(const std::filesystem::path& source, const std::filesystem::path& f
 
 // Reads file into book in one batch; an error while adding a line stops it
 // without a message, keeping what was added.
-ReadResult fileLines(PhoneBook& book, const std::filesystem::path& file, bool& merged)
+ReadResult fileLines(PhoneBook& book, const std::filesystem::path& file, bool& merged, size_t maxLine = kMaxLineBytes)
 {
     PhoneBookBatch batch(book);
     LineFiler filer(book);
     ReadResult result;
     try {
-        result = ReadContactLines(file, [&filer](std::string_view line) { filer(line); });
+        result = ReadContactLines(
+            file, [&filer](std::string_view line) { filer(line); }, maxLine);
     } catch (...) {
         result.read = true; // a line that cannot be added ends the load as the file's end would
     }
@@ -335,10 +336,14 @@ LoadResult LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir)
     return result;
 }
 
-bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file)
+bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file, int* linesCut)
 {
+    // Lines are cut where a save can still write each of them whole: room
+    // for its line end, a "?" group marker and a pair of quotes a field.
     bool merged = false;
-    fileLines(book, file, merged);
+    const ReadResult read = fileLines(book, file, merged, kMaxLineBytes - 2 - 2 * kContactFields);
+    if (linesCut)
+        *linesCut = read.linesCut;
     return merged;
 }
 

@@ -35,7 +35,9 @@ LoadResult LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir);
 
 // Adds every non-empty line of file to book in one batch. Returns true when
 // any line merged into an existing contact. Errors stop it silently.
-bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file);
+// Lines are cut a little short of kMaxLineBytes, so that a save writes each
+// whole; linesCut, when given, receives the number of lines cut.
+bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file, int* linesCut = nullptr);
 
 // The text of the phone book file for book, lines ending in CR LF.
 // sizeHint, the size the text is likely to have (that of the file it

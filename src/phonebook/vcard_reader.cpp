@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "vcard_reader.h"
 
+#include "contact_text.h"
 #include "text.h"
 #include "text_encoding.h"
 
@@ -14,39 +15,6 @@
 namespace telvox {
 
 namespace {
-
-// A physical line of the file without its line end; the reader goes on
-// after it.
-class LineCursor
-{
-public:
-    explicit LineCursor(std::string_view text) : m_text(text) {}
-
-    bool atEnd() const { return m_pos >= m_text.size(); }
-
-    std::string_view peek() const
-    {
-        size_t end = m_text.find('\n', m_pos);
-        if (end == std::string_view::npos)
-            end = m_text.size();
-        std::string_view line = m_text.substr(m_pos, end - m_pos);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        return line;
-    }
-
-    std::string_view next()
-    {
-        const std::string_view line = peek();
-        const size_t end = m_text.find('\n', m_pos);
-        m_pos = end == std::string_view::npos ? m_text.size() : end + 1;
-        return line;
-    }
-
-private:
-    std::string_view m_text;
-    size_t m_pos = 0;
-};
 
 bool isFoldBlank(char c)
 {
@@ -78,9 +46,9 @@ std::string propertyGroup(std::string_view line)
     return dot == std::string_view::npos ? std::string() : AsciiUpper(Trim(name.substr(0, dot)));
 }
 
-constexpr std::array<std::string_view, 15> kUsedProperties = {
+constexpr std::array<std::string_view, 16> kUsedProperties = {
     "BEGIN", "END",   "VERSION", "N",   "FN",   "ORG",  "TITLE",     "ROLE",
-    "TEL",   "EMAIL", "URL",     "ADR", "NOTE", "BDAY", "X-ABLABEL",
+    "TEL",   "EMAIL", "URL",     "ADR", "NOTE", "BDAY", "X-ABLABEL", "PRODID",
 };
 
 bool isUsed(std::string_view name)
@@ -239,9 +207,9 @@ std::string toUtf8(std::string bytes, std::string_view charset)
     return out;
 }
 
-// Removes the backslash escapes of text values: \n \N \, \; \\ (anything else
-// keeps its backslash).
-std::string unescape(std::string_view text)
+// Removes the backslash escapes of vCard 3.0 and 4.0 text values: \n \N \,
+// \; \\ (anything else keeps its backslash).
+std::string unescape3(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -259,6 +227,20 @@ std::string unescape(std::string_view text)
                 continue;
             }
         }
+        out += text[i];
+    }
+    return out;
+}
+
+// vCard 2.1 escapes only ";" with a backslash: any other backslash, as in
+// "C:\nuovo\Nomi", is a character of the text.
+std::string unescape21(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ';')
+            continue;
         out += text[i];
     }
     return out;
@@ -285,23 +267,18 @@ std::vector<std::string_view> splitUnescaped(std::string_view text, char sep)
 
 std::string phoneLabel(const Property& tel)
 {
-    std::vector<std::string> words;
-    if (tel.hasType("FAX"))
-        words.emplace_back("fax");
-    else if (tel.hasType("CELL") || tel.hasType("IPHONE"))
-        words.emplace_back("cell.");
-    else if (tel.hasType("PAGER"))
-        words.emplace_back("cercapersone");
-    if (tel.hasType("HOME"))
-        words.emplace_back("casa");
-    else if (tel.hasType("WORK"))
-        words.emplace_back("ufficio");
-    return JoinNonBlank(words, " ");
+    PhoneKinds kinds;
+    kinds.fax = tel.hasType("FAX");
+    kinds.cell = tel.hasType("CELL") || tel.hasType("IPHONE");
+    kinds.pager = tel.hasType("PAGER");
+    kinds.home = tel.hasType("HOME");
+    kinds.work = tel.hasType("WORK");
+    return PhoneKindsLabel(kinds);
 }
 
 // "1980-03-12", "19800312", "--0312", "--03-12", with or without a time:
-// "Compleanno: 12/03/1980"; anything else as written.
-std::string birthdayLine(std::string_view value)
+// "12/03/1980" or "12/03"; anything else as written.
+std::string birthdayDate(std::string_view value)
 {
     std::string digits;
     std::string_view date = value.substr(0, value.find('T'));
@@ -310,13 +287,13 @@ std::string birthdayLine(std::string_view value)
         if (c >= '0' && c <= '9')
             digits += c;
         else if (c != '-')
-            return "Compleanno: " + std::string(value);
+            return std::string(value);
     }
     if (noYear && digits.size() == 4)
-        return "Compleanno: " + digits.substr(2, 2) + "/" + digits.substr(0, 2);
+        return digits.substr(2, 2) + "/" + digits.substr(0, 2);
     if (!noYear && digits.size() == 8)
-        return "Compleanno: " + digits.substr(6, 2) + "/" + digits.substr(4, 2) + "/" + digits.substr(0, 4);
-    return "Compleanno: " + std::string(value);
+        return digits.substr(6, 2) + "/" + digits.substr(4, 2) + "/" + digits.substr(0, 4);
+    return std::string(value);
 }
 
 // A number's label as iOS writes it: its own words, or a built-in one
@@ -374,7 +351,7 @@ public:
             if (property.uriValue && AsciiLower(number).starts_with("tel:"))
                 number.erase(0, 4);
             if (!property.group.empty())
-                m_groupedPhones.push_back({m_infos.size(), property.group, number});
+                m_grouped.push_back({m_infos.size(), property.group, number, false});
             m_infos.push_back(PhoneInfoLine(phoneLabel(property), number));
         } else if (name == "EMAIL" || name == "URL" || name == "NOTE") {
             m_infos.push_back(unescape(value));
@@ -382,12 +359,19 @@ public:
             std::vector<std::string> parts = components(value, ",");
             parts.resize(7);
             // post office box; extended address; street; locality; region; postal code; country
-            m_infos.push_back(AddressInfoLine({parts[2], parts[1], parts[0], parts[5], parts[3], parts[4], parts[6]}));
+            m_addresses.push_back(
+                {m_infos.size(), {parts[2], parts[1], parts[0], parts[5], parts[3], parts[4], parts[6]}});
+            m_infos.emplace_back();
         } else if (name == "X-ABLABEL") {
             if (!property.group.empty())
                 m_groupLabels[property.group] = unescape(value);
         } else if (name == "BDAY") {
-            m_infos.push_back(birthdayLine(Trim(unescape(value))));
+            const std::string date = birthdayDate(Trim(unescape(value)));
+            if (!property.group.empty())
+                m_grouped.push_back({m_infos.size(), property.group, date, true});
+            m_infos.push_back("Compleanno: " + date);
+        } else if (name == "PRODID") {
+            m_ownCard = Trim(unescape(value)) == kTelvoxProductId;
         }
     }
 
@@ -425,17 +409,26 @@ public:
             parts.insert(parts.end(), m_titles.begin(), m_titles.end());
             m_infos[static_cast<size_t>(m_orgLine)] = JoinNonBlank(parts, ", ");
         }
-        // A label of its own for a number, given in the same group.
-        for (const GroupedPhone& phone : m_groupedPhones) {
-            const auto label = m_groupLabels.find(phone.group);
-            if (label != m_groupLabels.end())
-                m_infos[phone.index] = PhoneInfoLine(ownLabel(label->second), phone.number);
+        // A card Telvox wrote holds each address as the book had it, also
+        // one that only the street-and-postcode form tells for an address.
+        for (const PendingAddress& address : m_addresses)
+            m_infos[address.index] = AddressInfoLine(address.parts, m_ownCard);
+        // A label of its own for a number or a birthday, given in the same
+        // group.
+        for (const GroupedValue& grouped : m_grouped) {
+            const auto label = m_groupLabels.find(grouped.group);
+            if (label == m_groupLabels.end())
+                continue;
+            m_infos[grouped.index] = grouped.birthday ? JoinNonBlank({label->second, grouped.value}, " ")
+                                                      : PhoneInfoLine(ownLabel(label->second), grouped.value);
         }
         card.infoLines = std::move(m_infos);
         return card;
     }
 
 private:
+    std::string unescape(std::string_view text) const { return m_version3 ? unescape3(text) : unescape21(text); }
+
     // The components of a structured value, unescaped. In vCard 3.0 and 4.0
     // an unescaped "," inside a component separates several values (two
     // given names): they are joined with listJoin. Version 2.1 has no lists.
@@ -444,14 +437,14 @@ private:
         std::vector<std::string> parts;
         for (std::string_view part : splitUnescaped(value, ';')) {
             if (!m_version3) {
-                parts.push_back(unescape(part));
+                parts.push_back(unescape21(part));
                 continue;
             }
             std::string joined;
             for (std::string_view item : splitUnescaped(part, ',')) {
                 if (!joined.empty())
                     joined += listJoin;
-                joined += unescape(item);
+                joined += unescape3(item);
             }
             parts.push_back(std::move(joined));
         }
@@ -466,15 +459,24 @@ private:
         }
     }
 
-    struct GroupedPhone
+    struct GroupedValue
     {
         size_t index; // into m_infos
         std::string group;
-        std::string number;
+        std::string value; // the number, or the birthday's date
+        bool birthday;
+    };
+
+    struct PendingAddress
+    {
+        size_t index; // into m_infos
+        std::vector<std::string> parts;
     };
 
     bool m_version3;
-    std::vector<GroupedPhone> m_groupedPhones;
+    bool m_ownCard = false;
+    std::vector<GroupedValue> m_grouped;
+    std::vector<PendingAddress> m_addresses;
     std::map<std::string, std::string> m_groupLabels;
     std::vector<std::string> m_name = std::vector<std::string>(5);
     std::string m_formattedName;
@@ -491,56 +493,86 @@ bool isQuotedPrintable(std::string_view firstLine)
     return AsciiUpper(firstLine.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
+// Appends more to a logical line, up to kMaxImportTextBytes; true when it all fit.
+bool appendBounded(std::string& logical, std::string_view more)
+{
+    if (logical.size() + more.size() <= kMaxImportTextBytes) {
+        logical += more;
+        return true;
+    }
+    logical += more.substr(0, kMaxImportTextBytes - std::min(logical.size(), kMaxImportTextBytes));
+    return false;
+}
+
+bool isFolded(LineSource& lines)
+{
+    std::string_view line;
+    return lines.peek(line) && !line.empty() && isFoldBlank(line.front());
+}
+
 } // namespace
 
 bool LooksLikeVCard(std::string_view text)
 {
-    LineCursor lines(text);
-    while (!lines.atEnd()) {
-        const std::string_view line = lines.next();
-        if (IsBlank(line))
-            continue;
-        return equalsIgnoringCase(Trim(line), "BEGIN:VCARD");
-    }
-    return false;
+    TextLineSource lines(text);
+    return LooksLikeVCard(lines);
 }
 
-size_t ReadVCardContacts(std::string_view text, const ContactLineSink& onLine)
+bool LooksLikeVCard(LineSource& lines)
 {
-    LineCursor lines(text);
+    std::string_view line;
+    while (lines.peek(line) && IsBlank(line))
+        lines.next(line);
+    return lines.peek(line) && equalsIgnoringCase(Trim(line), "BEGIN:VCARD");
+}
+
+ExchangeCounts ReadVCardContacts(std::string_view text, const ContactLineSink& onLine)
+{
+    TextLineSource lines(text);
+    return ReadVCardContacts(lines, onLine);
+}
+
+ExchangeCounts ReadVCardContacts(LineSource& lines, const ContactLineSink& onLine)
+{
     std::optional<CardBuilder> card;
     bool version3 = true;
-    size_t filed = 0;
+    ExchangeCounts counts;
     std::string logical;
-    while (!lines.atEnd()) {
-        const std::string_view first = lines.next();
+    std::string_view first;
+    while (lines.next(first)) {
         if (first.empty() || isFoldBlank(first.front()))
             continue; // the rest of a value not used, or a stray blank line
         const std::string name = propertyName(first);
         if (!isUsed(name)) {
             // A picture or key runs over many folded lines: skipped unread.
-            while (!lines.atEnd() && !lines.peek().empty() && isFoldBlank(lines.peek().front()))
-                lines.next();
+            std::string_view skipped;
+            while (isFolded(lines))
+                lines.next(skipped);
             continue;
         }
-        logical.assign(first);
-        if (isQuotedPrintable(first)) {
+        bool whole = true;
+        logical.assign(first.substr(0, kMaxImportTextBytes));
+        if (isQuotedPrintable(logical)) {
             // A soft line break "=" at the end joins the next line.
-            while (!logical.empty() && logical.back() == '=' && !lines.atEnd()) {
+            std::string_view more;
+            while (!logical.empty() && logical.back() == '=' && lines.next(more)) {
                 logical.pop_back();
-                std::string_view more = lines.next();
                 while (!more.empty() && isFoldBlank(more.front()))
                     more.remove_prefix(1);
-                logical += more;
+                whole = appendBounded(logical, more) && whole;
             }
         }
-        while (!lines.atEnd() && !lines.peek().empty() && isFoldBlank(lines.peek().front()))
-            logical += lines.next().substr(1);
+        std::string_view folded;
+        while (isFolded(lines) && lines.next(folded))
+            whole = appendBounded(logical, folded.substr(1)) && whole;
+        if (!whole)
+            counts.shortened = true;
 
         const std::optional<Property> property = parseContentLine(logical);
         if (!property)
             continue; // garbage
-        const std::string value = AsciiUpper(Trim(property->value));
+        const std::string value =
+            property->name == "BEGIN" || property->name == "END" ? AsciiUpper(Trim(property->value)) : std::string();
         if (property->name == "BEGIN") {
             if (value == "VCARD") {
                 // A BEGIN inside a card breaks it: the card so far is dropped.
@@ -549,8 +581,9 @@ size_t ReadVCardContacts(std::string_view text, const ContactLineSink& onLine)
             }
         } else if (property->name == "END") {
             if (value == "VCARD" && card) {
-                EmitContactLines(card->finish(), onLine);
-                ++filed;
+                if (EmitContactLines(card->finish(), onLine))
+                    counts.shortened = true;
+                ++counts.filed;
                 card.reset();
             }
         } else if (property->name == "VERSION") {
@@ -561,7 +594,9 @@ size_t ReadVCardContacts(std::string_view text, const ContactLineSink& onLine)
             card->add(*property);
         }
     }
-    return filed;
+    if (lines.linesCut())
+        counts.shortened = true;
+    return counts;
 }
 
 } // namespace telvox

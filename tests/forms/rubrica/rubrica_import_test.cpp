@@ -130,6 +130,22 @@ TEST_F(RubricaImport, CtrlZAtALineStartEndsTheImport)
     EXPECT_EQ(node({"V"})->childCount() + node({"N"})->childCount(), 0);
 }
 
+// What the import has to tell comes in a warning once the busy cursor is gone.
+TEST_F(RubricaImport, AFileTooLargeIsRefusedWithAWarning)
+{
+    const QString file = writeBytes("enorme.vcf", "BEGIN:VCARD\r\nN:Verdi;Anna\r\nEND:VCARD\r\n");
+    ASSERT_TRUE(QFile::resize(file, static_cast<qint64>(kMaxImportFileBytes) + 1)); // sparse
+    prompter.expectOpenFile(file);
+    prompter.expectMessage(MessageKind::Warning,
+                           QString::fromUtf8("Il file \xC3\xA8 troppo grande per essere importato (pi\xC3\xB9 di 1 "
+                                             "GiB):\n") +
+                               file);
+    form.ImportaRubrica1Click();
+    prompter.verify();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(document.book().contactCount(), 1u);
+}
+
 TEST_F(RubricaImport, AVCardFileIsReadCardByCard)
 {
     import(writeBytes("contatti.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Rossi;Mario;;;\r\nTEL;TYPE=CELL:333 1\r\n"
@@ -169,7 +185,9 @@ TEST_F(RubricaExport, TheMenuItemOpensTheSaveDialogWithBothFormats)
 
 TEST_F(RubricaExport, TheExtensionOrTheFilterChoosesTheFormat)
 {
-    EXPECT_TRUE(exported(filePath("a.vcf")).startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Rossi;Mario;;;\r\n"));
+    EXPECT_TRUE(
+        exported(filePath("a.vcf"))
+            .startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Vardolin//Telvox//IT\r\nN:Rossi;Mario;;;\r\n"));
     EXPECT_EQ(exported(filePath("b.CSV"), 0), "Rossi;Mario;1\r\n");
     EXPECT_EQ(exported(filePath("c"), 1, filePath("c.csv")), "Rossi;Mario;1\r\n");
     EXPECT_TRUE(exported(filePath("d"), 0, filePath("d.vcf")).startsWith("BEGIN:VCARD"));

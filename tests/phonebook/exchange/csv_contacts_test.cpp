@@ -73,6 +73,24 @@ TEST(HeaderCsv, ExportsOfTheContactProgramsAreReadByTheirColumns)
          ",1950,7,4,,,,,,\n",
          {"Carlo;Zio;carlo@example.net;casa 055 123456;Via dei Servi 3, 50122, Firenze, FI, Italia;"
           "Compleanno: 04/07/1950"}},
+        {"Thunderbird (Italian): every column as its Italian localisation titles it, a note over two lines",
+         "Nome,Cognome,Nome visualizzato,Soprannome,Email principale,Email secondaria,Nome Instant Messenger,"
+         "Telefono lavoro,Telefono casa,Numero fax,Numero cercapersone,Numero cellulare,Indirizzo di casa,"
+         "Indirizzo di casa 2,Citt\xC3\xA0 di residenza,Provincia di residenza,CAP di residenza,"
+         "Nazione di residenza,Indirizzo di lavoro,Indirizzo di lavoro 2,Citt\xC3\xA0 di lavoro,"
+         "Provincia di lavoro,CAP di lavoro,Nazione di lavoro,Qualifica,Reparto,Organizzazione,Pagina web 1,"
+         "Pagina web 2,Anno di nascita,Mese di nascita,Giorno di nascita,Personalizzato 1,Personalizzato 2,"
+         "Personalizzato 3,Personalizzato 4,Note,\r\n"
+         "Maria,Bianchi,Maria Bianchi,Mari,maria@esempio.it,mb@esempio.org,mbianchi,02 111,02 222,02 333,,"
+         "347 444,Via Verdi 4,scala A,Milano,MI,20121,Italia,Corso Como 1,,Milano,MI,20154,Italia,Avvocato,"
+         "Legale,Studio B,www.studiob.it,,1970,3,9,,,,,\"Prima riga\r\nseconda riga\",\r\n",
+         {"Bianchi;Maria;maria@esempio.it;mb@esempio.org;ufficio 02 111;casa 02 222;fax 02 333;cell. 347 444;"
+          "Via Verdi 4, scala A, 20121, Milano, MI, Italia;Indirizzo: Corso Como 1, 20154, Milano, MI, Italia;"
+          "Studio B, Legale, Avvocato;www.studiob.it;Compleanno: 09/03/1970;Prima riga seconda riga"}},
+        {"Thunderbird (Italian), with the e-mail titles of earlier versions, separated by semicolons",
+         "Nome;Cognome;Nome visualizzato;E-mail primaria;E-mail secondaria;Telefono lavoro;Note\r\n"
+         "Ugo;Neri;;ugo@esempio.it;;011 5;\r\n",
+         {"Neri;Ugo;ugo@esempio.it;ufficio 011 5"}},
         {"Thunderbird (Italian), tab separated",
          "Nome\tCognome\tNome visualizzato\tNumero cellulare\tTelefono abitazione\tNote\n"
          "Paolo\tGalli\tPaolo Galli\t348 9\t\tvicino di casa\n",

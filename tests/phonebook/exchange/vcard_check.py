@@ -3,7 +3,8 @@
 # Reads a vCard file with python3-vobject, an independent vCard reader, and
 # prints what each card holds, one item a line, tab-separated, the items of a
 # card sorted, the cards in file order:
-#   N <family> <given> / FN <text> / TEL <number> <types> / EMAIL, URL, NOTE <text> / ADR <street>
+#   N <family> <given> / FN <text> / TEL <number> <types> / BDAY <date>
+#   EMAIL, URL, NOTE <text> / ADR <street>
 import sys
 
 import vobject
@@ -21,9 +22,9 @@ def main(path):
             if name == "N":
                 items.append("N\t%s\t%s" % (child.value.family, child.value.given))
             elif name == "TEL":
-                types = ",".join(t.lower() for t in child.params.get("TYPE", []))
+                types = ",".join(sorted(t.lower() for t in child.params.get("TYPE", [])))
                 items.append("TEL\t%s\t%s" % (child.value, types))
-            elif name in ("FN", "EMAIL", "URL", "NOTE"):
+            elif name in ("FN", "EMAIL", "URL", "NOTE", "BDAY"):
                 items.append("%s\t%s" % (name, child.value))
             elif name == "ADR":
                 items.append("ADR\t%s" % child.value.street)

@@ -28,7 +28,7 @@ std::string crlf(std::string_view text)
 std::vector<std::string> linesOf(std::string_view vcf, size_t* cards = nullptr)
 {
     std::vector<std::string> lines;
-    const size_t filed = ReadVCardContacts(vcf, [&lines](std::string_view line) { lines.emplace_back(line); });
+    const size_t filed = ReadVCardContacts(vcf, [&lines](std::string_view line) { lines.emplace_back(line); }).filed;
     if (cards)
         *cards = filed;
     return lines;
@@ -97,6 +97,16 @@ TEST(VCardReader, CardsAsRealProgramsWriteThem)
          "NOTE;CHARSET=Windows-1252;QUOTED-PRINTABLE:Caff=E8 =80 5\r\n"
          "END:VCARD\r\n",
          {"Cort\xC3\xA9s;Jos\xC3\xA9;ufficio 02 1234;Caff\xC3\xA8 \xE2\x82\xAC 5"}},
+        {"2.1: a backslash escapes only \";\", any other stays as written",
+         "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Verdi;Anna\r\n"
+         "NOTE:Documenti in C:\\nuovo\\Nomi\\Verdi.doc\\, anche \\\\server\\; fine\r\n"
+         "ADR;WORK:;;Via Po 3\\nB;Torino;;10123;\r\n"
+         "END:VCARD\r\n",
+         {"Verdi;Anna;Documenti in C:\\nuovo\\Nomi\\Verdi.doc\\, anche \\\\server, fine;"
+          "Via Po 3\\nB, 10123, Torino"}},
+        {"3.0 keeps its own escapes",
+         "BEGIN:VCARD\nVERSION:3.0\nN:Verdi;Anna;;;\nNOTE:riga\\ndue\\, \\\\ e \\;\nEND:VCARD\n",
+         {"Verdi;Anna;riga due, \\ e ,"}},
         {"an 8-bit card without a charset is read as Windows-1252",
          "BEGIN:VCARD\nVERSION:2.1\nN:Citt\xE0;Anna\nEND:VCARD\n",
          {"Citt\xC3\xA0;Anna"}},
