@@ -2,6 +2,7 @@
 #include "ini_settings_store.h"
 
 #include "call_settings.h"
+#include "serial_device_map.h"
 #include "telvox_error.h"
 
 #include <QDir>
@@ -22,7 +23,7 @@
 //   CHIAMATA=0              ; 0 direct through the modem, 1 the desktop's tel: handler
 //   INIZIALIZZAZIONE=ATZ    ; modem initialisation string
 //
-//   [Dispositivi]           ; optional, never written by the program
+//   [Dispositivi]           ; optional; written by "Salva" in the ports dialog
 //   COM1=/dev/ttyACM0       ; the device behind COM1 (default /dev/ttyS0), COM2..COM4 likewise
 //
 // The file is always opened by its full path: QSettings' own default paths are
@@ -89,14 +90,21 @@ bool isDamagedFile(const QString& path)
     return !isParsed(settings);
 }
 
-void writeText(QSettings& settings, const QString& name, const QString& text)
+// Writes one value, `key` being "Section/NAME"; the error names NAME.
+void writeValue(QSettings& settings, const QString& key, const QString& text)
 {
+    const QString name = key.section(QLatin1Char('/'), -1);
     if (isReadOnlyFile(settings.fileName()))
         fail("Failed to set data for '%1'", name);
-    settings.setValue(kSetup + name, text);
+    settings.setValue(key, text);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         fail("Failed to set data for '%1'", name);
+}
+
+void writeText(QSettings& settings, const QString& name, const QString& text)
+{
+    writeValue(settings, kSetup + name, text);
 }
 
 } // namespace
@@ -144,22 +152,47 @@ void IniSettingsStore::load(CallSettings& values)
 void IniSettingsStore::save(const CallSettings& values)
 {
     createMakerDirectory();
-    // A damaged file is replaced whole: QSettings would otherwise merge the
-    // new values into what it cannot parse and report the parse error as a
-    // failed write. A read-only file stays as it is; the first write reports it.
-    const QString path = productFile();
-    if (isDamagedFile(path) && !isReadOnlyFile(path) && !QFile::remove(path))
-        fail("Failed to set data for '%1'", QStringLiteral("PORTA"));
-    QSettings settings(path, QSettings::IniFormat);
+    removeDamagedProductFile(QStringLiteral("PORTA"));
+    QSettings settings(productFile(), QSettings::IniFormat);
     writeText(settings, QStringLiteral("PORTA"), QString::number(ChoiceIndex(values.port)));
     writeText(settings, QStringLiteral("LINEA"), QString::number(ChoiceIndex(values.lineType)));
     writeText(settings, QStringLiteral("CHIAMATA"), QString::number(ChoiceIndex(values.callMode)));
     writeText(settings, QStringLiteral("INIZIALIZZAZIONE"), values.initString);
 }
 
+void IniSettingsStore::removeDamagedProductFile(const QString& firstValue) const
+{
+    // A damaged file is replaced whole: QSettings would otherwise merge the
+    // new values into what it cannot parse and report the parse error as a
+    // failed write. A read-only file stays as it is; the first write reports it.
+    const QString path = productFile();
+    if (isDamagedFile(path) && !isReadOnlyFile(path) && !QFile::remove(path))
+        fail("Failed to set data for '%1'", firstValue);
+}
+
+void IniSettingsStore::useSerialDevicePaths(const SerialDeviceMap& devices)
+{
+    m_devicesThisRun = NormalisedDeviceMap(devices);
+}
+
+void IniSettingsStore::saveSerialDevicePaths(const SerialDeviceMap& devices)
+{
+    createMakerDirectory();
+    removeDamagedProductFile(QStringLiteral("COM1"));
+    const SerialDeviceMap normalised = NormalisedDeviceMap(devices);
+    QSettings settings(productFile(), QSettings::IniFormat);
+    for (int i = 0; i < int(normalised.size()); ++i)
+        writeValue(settings, QStringLiteral("Dispositivi/COM%1").arg(i + 1), normalised[size_t(i)]);
+    m_devicesThisRun = normalised;
+}
+
 QString IniSettingsStore::serialDevicePath(int comIndex) const
 {
-    QString fallback = QStringLiteral("/dev/ttyS%1").arg(comIndex);
+    if (comIndex < 0 || comIndex > 3)
+        return {};
+    if (m_devicesThisRun)
+        return (*m_devicesThisRun)[size_t(comIndex)];
+    QString fallback = DefaultSerialDevice(comIndex);
     const QString path = productFile();
     if (!QFileInfo::exists(path))
         return fallback;
