@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SetupUnit.h"
 
+#include "dial_pad/ports_dialog.h"
 #include "error_display.h"
 #include "form_layout.h"
 #include "images.h"
@@ -48,6 +49,9 @@ TFormSetup::TFormSetup(Services services, SettingsStore& store, QWidget* parent)
     Chiudi->setAutoDefault(false);
     connect(Salva, &QPushButton::clicked, this, &TFormSetup::SalvaClick);
     connect(Chiudi, &QPushButton::clicked, this, &TFormSetup::ChiudiClick);
+    Porte = place(new QPushButton("Porte", this), "Porte", 2, 144, 45, 25);
+    Porte->setAutoDefault(false);
+    connect(Porte, &QPushButton::clicked, this, &TFormSetup::PorteClick);
 
     FormCreate();
 }
@@ -126,6 +130,15 @@ void TFormSetup::SalvaClick()
 void TFormSetup::ChiudiClick()
 {
     reject();
+}
+
+void TFormSetup::PorteClick()
+{
+    if (m_formPorte)
+        m_formPorte->reload(); // a modem plugged in meanwhile is offered too
+    else
+        m_formPorte = new TFormPorte(m_services.prompter, m_store, SerialDeviceScan(), this);
+    m_formPorte->exec();
 }
 
 } // namespace telvox

@@ -16,6 +16,7 @@ namespace telvox {
 
 class RadioGroup;
 class SettingsStore;
+class TFormPorte;
 
 // "Setup..": port, line type, call mode and modem initialisation string.
 // Its controls are the live settings every call reads; they are loaded from
@@ -38,6 +39,8 @@ public:
 
     void SalvaClick();
     void ChiudiClick();
+    // Opens "Porte...", the devices behind COM1..COM4.
+    void PorteClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -54,6 +57,8 @@ private:
     QLineEdit* Inizializzazione = nullptr;
     QPushButton* Salva = nullptr;
     QPushButton* Chiudi = nullptr;
+    QPushButton* Porte = nullptr;
+    TFormPorte* m_formPorte = nullptr; // made at its first use
 };
 
 } // namespace telvox
