@@ -25,7 +25,7 @@ public:
     std::optional<QString> openFile(const OpenFileRequest&) override { return {}; }
     std::optional<SaveFileAnswer> saveFile(const SaveFileRequest&) override { return {}; }
     void beep() override {}
-    std::unique_ptr<SerialConnection> open(int) override { return nullptr; }
+    std::unique_ptr<SerialConnection> open(int, SerialOpenFailure*) override { return nullptr; }
     int requestMakeCall(const QString&) override { return -2; }
     void open(const QString&) override {}
 };

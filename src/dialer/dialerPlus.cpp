@@ -138,6 +138,20 @@ Texts textsFor(TLanguage language, const QString& number, const QString& port)
             QStringLiteral("Alzare la cornetta e cliccare su OK"), QStringLiteral("Impossibile chiamare il numero")};
 }
 
+// The second line of the open-error box: the device tried and why it did
+// not open ("/dev/ttyACM0: in uso da ModemManager (pid 812)"); nothing when
+// the ports could not tell.
+QString openFailureLine(const SerialOpenFailure& failure)
+{
+    if (failure.device.isEmpty() && failure.cause.isEmpty())
+        return {};
+    if (failure.cause.isEmpty())
+        return QLatin1Char('\n') + failure.device;
+    if (failure.device.isEmpty())
+        return QLatin1Char('\n') + failure.cause;
+    return QLatin1Char('\n') + failure.device + QStringLiteral(": ") + failure.cause;
+}
+
 const QByteArray kLineEnd = QByteArrayLiteral("\r\n");
 const QByteArray kHangUp = QByteArrayLiteral("ATH0\r\n");
 
@@ -170,10 +184,11 @@ void TDialer::dialDirect(QString& status)
 
     // The port is held from here until the connection is destroyed at the
     // end of this block, also while the pick-up box waits for the user.
-    std::unique_ptr<SerialConnection> connection = m_ports.open(int(ComPort));
+    SerialOpenFailure failure;
+    std::unique_ptr<SerialConnection> connection = m_ports.open(int(ComPort), &failure);
     if (!connection) {
         status = QStringLiteral("COMOPENERROR");
-        m_prompter.message(MessageKind::Error, texts.openError, MessageButtons::Ok);
+        m_prompter.message(MessageKind::Error, texts.openError + openFailureLine(failure), MessageButtons::Ok);
         return;
     }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "SetupUnit.h"
 
-#include "dialing_rules_dialog.h"
+#include "dial_pad/dialing_rules_dialog.h"
+#include "dial_pad/ports_dialog.h"
 #include "error_display.h"
 #include "form_layout.h"
 #include "images.h"
@@ -49,6 +50,9 @@ TFormSetup::TFormSetup(Services services, SettingsStore& store, QWidget* parent)
     Chiudi->setAutoDefault(false);
     connect(Salva, &QPushButton::clicked, this, &TFormSetup::SalvaClick);
     connect(Chiudi, &QPushButton::clicked, this, &TFormSetup::ChiudiClick);
+    Porte = place(new QPushButton("Porte...", this), "Porte", 2, 144, 45, 25);
+    Porte->setAutoDefault(false);
+    connect(Porte, &QPushButton::clicked, this, &TFormSetup::PorteClick);
 
     // In the free corner right of "Chiudi", so that the other controls keep
     // their places.
@@ -147,6 +151,15 @@ void TFormSetup::PrefissiClick()
 void TFormSetup::ChiudiClick()
 {
     reject();
+}
+
+void TFormSetup::PorteClick()
+{
+    if (m_formPorte)
+        m_formPorte->reload(); // a modem plugged in meanwhile is offered too
+    else
+        m_formPorte = new TFormPorte(m_services.prompter, m_store, SerialDeviceScan(), this);
+    m_formPorte->exec();
 }
 
 } // namespace telvox

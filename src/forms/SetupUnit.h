@@ -17,6 +17,7 @@ namespace telvox {
 
 class RadioGroup;
 class SettingsStore;
+class TFormPorte;
 
 // "Setup..": port, line type, call mode and modem initialisation string.
 // Its controls are the live settings every call reads; they are loaded from
@@ -44,6 +45,8 @@ public:
     void ChiudiClick();
     // Opens the dialling rules (international numbers, outside line).
     void PrefissiClick();
+    // Opens "Porte...", the devices behind COM1..COM4.
+    void PorteClick();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -63,6 +66,8 @@ private:
     QPushButton* Prefissi = nullptr;
     // Not shown among the controls: "Prefissi..." shows and edits them.
     DialingRules m_dialing;
+    QPushButton* Porte = nullptr;
+    TFormPorte* m_formPorte = nullptr; // made at its first use
 };
 
 } // namespace telvox

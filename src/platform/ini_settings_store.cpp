@@ -3,6 +3,7 @@
 
 #include "call_settings.h"
 #include "dialing_rules.h"
+#include "serial_device_map.h"
 #include "telvox_error.h"
 
 #include <QDir>
@@ -30,7 +31,7 @@
 //   LINEAESTERNA=           ; outside-line prefix behind a switchboard, e.g. "0,"
 //   CIFREINTERNO=4          ; numbers of at most this many digits are internal
 //
-//   [Dispositivi]           ; optional, never written by the program
+//   [Dispositivi]           ; optional; written by "Salva" in the ports dialog
 //   COM1=/dev/ttyACM0       ; the device behind COM1 (default /dev/ttyS0), COM2..COM4 likewise
 //
 // The file is always opened by its full path: QSettings' own default paths are
@@ -98,14 +99,21 @@ bool isDamagedFile(const QString& path)
     return !isParsed(settings);
 }
 
-void writeText(QSettings& settings, const QString& name, const QString& text, const QString& section = kSetup)
+// Writes one value, `key` being "Section/NAME"; the error names NAME.
+void writeValue(QSettings& settings, const QString& key, const QString& text)
 {
+    const QString name = key.section(QLatin1Char('/'), -1);
     if (isReadOnlyFile(settings.fileName()))
         fail("Failed to set data for '%1'", name);
-    settings.setValue(section + name, text);
+    settings.setValue(key, text);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         fail("Failed to set data for '%1'", name);
+}
+
+void writeText(QSettings& settings, const QString& name, const QString& text)
+{
+    writeValue(settings, kSetup + name, text);
 }
 
 } // namespace
@@ -153,13 +161,8 @@ void IniSettingsStore::load(CallSettings& values)
 void IniSettingsStore::save(const CallSettings& values)
 {
     createMakerDirectory();
-    // A damaged file is replaced whole: QSettings would otherwise merge the
-    // new values into what it cannot parse and report the parse error as a
-    // failed write. A read-only file stays as it is; the first write reports it.
-    const QString path = productFile();
-    if (isDamagedFile(path) && !isReadOnlyFile(path) && !QFile::remove(path))
-        fail("Failed to set data for '%1'", QStringLiteral("PORTA"));
-    QSettings settings(path, QSettings::IniFormat);
+    removeDamagedProductFile(QStringLiteral("PORTA"));
+    QSettings settings(productFile(), QSettings::IniFormat);
     writeText(settings, QStringLiteral("PORTA"), QString::number(ChoiceIndex(values.port)));
     writeText(settings, QStringLiteral("LINEA"), QString::number(ChoiceIndex(values.lineType)));
     writeText(settings, QStringLiteral("CHIAMATA"), QString::number(ChoiceIndex(values.callMode)));
@@ -188,20 +191,48 @@ void IniSettingsStore::loadDialingRules(DialingRules& rules)
 void IniSettingsStore::saveDialingRules(const DialingRules& rules)
 {
     createMakerDirectory();
+    removeDamagedProductFile(QStringLiteral("ACCESSOINTERNAZIONALE"));
+    QSettings settings(productFile(), QSettings::IniFormat);
+    writeValue(settings, kDialing + QStringLiteral("ACCESSOINTERNAZIONALE"), rules.internationalAccess);
+    writeValue(settings, kDialing + QStringLiteral("PREFISSOPAESE"), rules.countryCode);
+    writeValue(settings, kDialing + QStringLiteral("PREFISSONAZIONALE"), rules.trunkPrefix);
+    writeValue(settings, kDialing + QStringLiteral("LINEAESTERNA"), rules.outsideLine);
+    writeValue(settings, kDialing + QStringLiteral("CIFREINTERNO"), QString::number(rules.longestExtension));
+}
+
+void IniSettingsStore::removeDamagedProductFile(const QString& firstValue) const
+{
+    // A damaged file is replaced whole: QSettings would otherwise merge the
+    // new values into what it cannot parse and report the parse error as a
+    // failed write. A read-only file stays as it is; the first write reports it.
     const QString path = productFile();
     if (isDamagedFile(path) && !isReadOnlyFile(path) && !QFile::remove(path))
-        fail("Failed to set data for '%1'", QStringLiteral("ACCESSOINTERNAZIONALE"));
-    QSettings settings(path, QSettings::IniFormat);
-    writeText(settings, QStringLiteral("ACCESSOINTERNAZIONALE"), rules.internationalAccess, kDialing);
-    writeText(settings, QStringLiteral("PREFISSOPAESE"), rules.countryCode, kDialing);
-    writeText(settings, QStringLiteral("PREFISSONAZIONALE"), rules.trunkPrefix, kDialing);
-    writeText(settings, QStringLiteral("LINEAESTERNA"), rules.outsideLine, kDialing);
-    writeText(settings, QStringLiteral("CIFREINTERNO"), QString::number(rules.longestExtension), kDialing);
+        fail("Failed to set data for '%1'", firstValue);
+}
+
+void IniSettingsStore::useSerialDevicePaths(const SerialDeviceMap& devices)
+{
+    m_devicesThisRun = NormalisedDeviceMap(devices);
+}
+
+void IniSettingsStore::saveSerialDevicePaths(const SerialDeviceMap& devices)
+{
+    createMakerDirectory();
+    removeDamagedProductFile(QStringLiteral("COM1"));
+    const SerialDeviceMap normalised = NormalisedDeviceMap(devices);
+    QSettings settings(productFile(), QSettings::IniFormat);
+    for (int i = 0; i < int(normalised.size()); ++i)
+        writeValue(settings, QStringLiteral("Dispositivi/COM%1").arg(i + 1), normalised[size_t(i)]);
+    m_devicesThisRun = normalised;
 }
 
 QString IniSettingsStore::serialDevicePath(int comIndex) const
 {
-    QString fallback = QStringLiteral("/dev/ttyS%1").arg(comIndex);
+    if (comIndex < 0 || comIndex > 3)
+        return {};
+    if (m_devicesThisRun)
+        return (*m_devicesThisRun)[size_t(comIndex)];
+    QString fallback = DefaultSerialDevice(comIndex);
     const QString path = productFile();
     if (!QFileInfo::exists(path))
         return fallback;

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace telvox {
 
@@ -55,9 +56,9 @@ bool takeLinesUntilFinal(QByteArray& pending)
 
 PosixSerialConnection::PosixSerialConnection(int fd, const termios& previous, bool exclusive,
                                              std::chrono::milliseconds drainTimeout,
-                                             std::chrono::milliseconds answerTimeout)
+                                             std::chrono::milliseconds answerTimeout, UucpLock lock)
     : m_fd(fd), m_previous(previous), m_exclusive(exclusive), m_drainTimeout(drainTimeout),
-      m_answerTimeout(answerTimeout)
+      m_answerTimeout(answerTimeout), m_lock(std::move(lock))
 {}
 
 PosixSerialConnection::~PosixSerialConnection()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "serial_port.h"
+#include "uucp_lock.h"
 
 #include <chrono>
 
@@ -13,14 +14,14 @@ namespace telvox {
 // descriptor. The destructor lets the modem finish before the port is given
 // back: it drains the output (within the drain timeout), waits for the
 // modem's final result code to the last command (within the answer timeout),
-// then restores the line settings found at open, gives up the exclusive hold
-// and closes. Restoring earlier would switch echo back on while the modem is
+// then restores the line settings found at open, gives up the exclusive hold,
+// closes, and last removes its UUCP lock file. Restoring earlier would switch echo back on while the modem is
 // still answering, and the modem would read its own answer as a command.
 class PosixSerialConnection : public SerialConnection
 {
 public:
     PosixSerialConnection(int fd, const termios& previous, bool exclusive, std::chrono::milliseconds drainTimeout,
-                          std::chrono::milliseconds answerTimeout);
+                          std::chrono::milliseconds answerTimeout, UucpLock lock = {});
     ~PosixSerialConnection() override;
     PosixSerialConnection(const PosixSerialConnection&) = delete;
     PosixSerialConnection& operator=(const PosixSerialConnection&) = delete;
@@ -40,6 +41,9 @@ private:
     std::chrono::milliseconds m_drainTimeout;
     std::chrono::milliseconds m_answerTimeout;
     LastWrite m_lastWrite = LastWrite::None;
+    // Destroyed after the destructor's body: the lock file goes only once
+    // the port is closed.
+    UucpLock m_lock;
 };
 
 } // namespace telvox

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QString>
 
 #include <memory>
 
@@ -23,6 +24,16 @@ public:
     virtual QByteArray read() = 0;
 };
 
+// Why a port could not be opened, in words for the user: the device tried
+// and one Italian line with the cause and, where there is one, the remedy
+// ("permesso negato: aggiungere l'utente al gruppo dialout"). Either may be
+// empty when nothing more is known.
+struct SerialOpenFailure
+{
+    QString device;
+    QString cause;
+};
+
 // Opens the ports "COM1".."COM4" (index 0..3).
 class SerialPorts
 {
@@ -30,8 +41,8 @@ public:
     virtual ~SerialPorts() = default;
 
     // Null when the port cannot be opened (missing, not a terminal, or held
-    // by someone else).
-    virtual std::unique_ptr<SerialConnection> open(int comIndex) = 0;
+    // by someone else); then `failure`, when given, says why.
+    virtual std::unique_ptr<SerialConnection> open(int comIndex, SerialOpenFailure* failure = nullptr) = 0;
 };
 
 } // namespace telvox

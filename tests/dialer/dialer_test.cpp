@@ -44,10 +44,10 @@ public:
 
     explicit RecordingPorts(SerialPorts& real) : m_real(real) {}
 
-    std::unique_ptr<SerialConnection> open(int comIndex) override
+    std::unique_ptr<SerialConnection> open(int comIndex, SerialOpenFailure* failure = nullptr) override
     {
         opened.push_back(comIndex);
-        auto connection = m_real.open(comIndex);
+        auto connection = m_real.open(comIndex, failure);
         if (connection && afterOpen)
             afterOpen();
         return connection ? std::make_unique<Connection>(std::move(connection), writes, failFirstWrites) : nullptr;
@@ -267,8 +267,11 @@ TEST_F(DialerTest, ThePortPropertyChoosesTheDevice)
 
 TEST_F(DialerTest, APortThatCannotBeOpenedGivesTheOpenErrorInTheLanguage)
 {
-    m_settings.mapCom(0, m_settings.path() + "/no-such-modem");
-    m_settings.mapCom(1, m_settings.path() + "/no-such-modem");
+    const QString missing = m_settings.path() + "/no-such-modem";
+    m_settings.mapCom(0, missing);
+    m_settings.mapCom(1, missing);
+    // The second line names the device and why it did not open.
+    const QString why = "\n" + missing + ": il dispositivo non esiste: il modem è collegato?";
     struct Case
     {
         TLanguage language;
@@ -287,7 +290,7 @@ TEST_F(DialerTest, APortThatCannotBeOpenedGivesTheOpenErrorInTheLanguage)
         SCOPED_TRACE(c.text.toStdString());
         m_dialer.Language = c.language;
         m_dialer.ComPort = c.port;
-        m_prompter.expectMessage(MessageKind::Error, c.text);
+        m_prompter.expectMessage(MessageKind::Error, c.text + why);
         EXPECT_EQ(dial(), "COMOPENERROR");
         m_prompter.verify();
     }
@@ -295,17 +298,22 @@ TEST_F(DialerTest, APortThatCannotBeOpenedGivesTheOpenErrorInTheLanguage)
 
 TEST_F(DialerTest, APortHeldElsewhereIsAnOpenError)
 {
+    const QString firstLine = "Impossibile aprire la porta si cimunicazione: COM1\n" + m_pty.slavePath() + ": ";
     {
         auto held = m_realPorts.open(0);
         ASSERT_TRUE(held);
-        m_prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM1");
+        QFile comm("/proc/self/comm");
+        ASSERT_TRUE(comm.open(QIODevice::ReadOnly));
+        const QString self = QString::fromUtf8(comm.readAll()).trimmed();
+        m_prompter.expectMessage(MessageKind::Error,
+                                 firstLine + QString("in uso da %1 (pid %2)").arg(self).arg(::getpid()));
         EXPECT_EQ(dial(), "COMOPENERROR");
         m_prompter.verify();
     }
     const int other = ::open(m_pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    m_prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM1");
+    m_prompter.expectMessage(MessageKind::Error, firstLine + "in uso da un altro programma");
     EXPECT_EQ(dial(), "COMOPENERROR");
     ::close(other);
     EXPECT_EQ(m_pty.readAll(), "");
@@ -397,7 +405,8 @@ TEST_F(DialerTest, OnlyATerminalIsAPortAndNothingElseIsWritten)
     for (const QString& device : devices) {
         SCOPED_TRACE(device.toStdString());
         m_settings.mapCom(1, device);
-        m_prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM2");
+        m_prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM2\n" + device +
+                                                         ": non è un terminale: non può essere la porta di un modem");
         EXPECT_EQ(dial(), "COMOPENERROR");
         m_prompter.verify();
     }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -238,6 +239,64 @@ TEST_F(SettingsStoreTest, SerialDevicesComeFromTheDeviceSection)
         SCOPED_TRACE(i);
         EXPECT_EQ(m_store.serialDevicePath(i), want[i]);
     }
+}
+
+TEST_F(SettingsStoreTest, SavedDevicesGoToTheirSectionAndLeaveEveryOtherValueAlone)
+{
+    writeProductFile("[Setup]\nPORTA=2\nINIZIALIZZAZIONE=ATZ\n\n[Dispositivi]\nCOM3=/dev/ttyUSB7\n\n[Altro]\nX=1\n");
+    m_store.saveSerialDevicePaths({"/dev/serial/by-id/usb-Modem-if00", " /dev/ttyACM0 ", "", "/dev/ttyS3"});
+
+    // What another run reads from the file alone.
+    IniSettingsStore restarted(m_settings.makerDirectory());
+    const QString want[] = {"/dev/serial/by-id/usb-Modem-if00", "/dev/ttyACM0", "/dev/ttyS2", "/dev/ttyS3"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(restarted.serialDevicePath(i), want[i]);
+        EXPECT_EQ(m_store.serialDevicePath(i), want[i]);
+    }
+    CallSettings loaded = kUntouched;
+    restarted.load(loaded);
+    EXPECT_EQ(loaded, (CallSettings{Com3, Tone, Direct, "ATZ"}));
+    const QSettings file(productFile(), QSettings::IniFormat);
+    EXPECT_EQ(file.value("Altro/X").toString(), "1");
+    EXPECT_EQ(file.value("Setup/PORTA").toString(), "2");
+    EXPECT_EQ(file.allKeys().size(), 7) << file.allKeys().join(' ').toStdString();
+}
+
+TEST_F(SettingsStoreTest, DevicesUsedForThisRunAreNotStored)
+{
+    writeProductFile("[Dispositivi]\nCOM1=/dev/ttyACM0\n");
+    m_store.useSerialDevicePaths({"/dev/ttyUSB0", "", "/dev/ttyACM1", ""});
+    const QString want[] = {"/dev/ttyUSB0", "/dev/ttyS1", "/dev/ttyACM1", "/dev/ttyS3"};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m_store.serialDevicePath(i), want[i]);
+    }
+    EXPECT_EQ(productFileContent(), "[Dispositivi]\nCOM1=/dev/ttyACM0\n");
+    EXPECT_EQ(IniSettingsStore(m_settings.makerDirectory()).serialDevicePath(0), "/dev/ttyACM0");
+
+    // A later save stores and uses the new choice.
+    m_store.saveSerialDevicePaths({"/dev/ttyACM2", "", "", ""});
+    EXPECT_EQ(m_store.serialDevicePath(0), "/dev/ttyACM2");
+    EXPECT_EQ(m_store.serialDevicePath(2), "/dev/ttyS2");
+}
+
+TEST_F(SettingsStoreTest, DevicesThatCannotBeSavedAreAnErrorAndChangeNothing)
+{
+    writeProductFile("[Dispositivi]\nCOM1=/dev/ttyACM0\n");
+    ASSERT_TRUE(QFile::setPermissions(productFile(), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    EXPECT_EQ(errorOf([this] {
+                  m_store.saveSerialDevicePaths({"/dev/ttyUSB0", "", "", ""});
+              }),
+              "Failed to set data for 'COM1'");
+    QFile::setPermissions(productFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(productFileContent(), "[Dispositivi]\nCOM1=/dev/ttyACM0\n");
+    EXPECT_EQ(m_store.serialDevicePath(0), "/dev/ttyACM0");
+
+    // A damaged file is replaced, as a save of the call settings does.
+    writeProductFile(QByteArray(64, '\0'));
+    m_store.saveSerialDevicePaths({"/dev/ttyUSB0", "", "", ""});
+    EXPECT_EQ(IniSettingsStore(m_settings.makerDirectory()).serialDevicePath(0), "/dev/ttyUSB0");
 }
 
 } // namespace

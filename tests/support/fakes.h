@@ -19,15 +19,19 @@ namespace telvox::test {
 class RecordingSerialPorts : public SerialPorts
 {
 public:
-    std::unique_ptr<SerialConnection> open(int comIndex) override
+    std::unique_ptr<SerialConnection> open(int comIndex, SerialOpenFailure* failure = nullptr) override
     {
         openedPorts.append(comIndex);
-        if (!opens)
+        if (!opens) {
+            if (failure)
+                *failure = openFailure;
             return nullptr;
+        }
         return std::make_unique<Connection>(*this);
     }
 
     bool opens = true;
+    SerialOpenFailure openFailure; // reported when the port does not open
     QList<int> openedPorts;
     QByteArray written;
     QByteArray answer; // what the modem says, read once

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "dialing_rules_dialog.h"
+#include "dial_pad/dialing_rules_dialog.h"
 
 #include "error_display.h"
 #include "form_layout.h"

@@ -161,10 +161,12 @@ TEST_F(CallAction, NothingToDialEmptiesTheFieldSilently)
 
 TEST_F(CallAction, AnUnopenablePortShowsBothBoxesAndEnablesTheButtonAgain)
 {
-    settings.mapCom(0, QDir(settings.path()).filePath("no-such-modem"));
-    prompter.expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM1").whileOpen([&] {
-        EXPECT_FALSE(callButton()->isEnabled());
-    });
+    const QString missing = QDir(settings.path()).filePath("no-such-modem");
+    settings.mapCom(0, missing);
+    prompter
+        .expectMessage(MessageKind::Error, "Impossibile aprire la porta si cimunicazione: COM1\n" + missing +
+                                               ": il dispositivo non esiste: il modem è collegato?")
+        .whileOpen([&] { EXPECT_FALSE(callButton()->isEnabled()); });
     prompter.expectMessage(MessageKind::Information, kFailure + "COMOPENERROR");
     field()->setText("123");
     callButton()->click();

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace telvox {
+
+// A serial device this machine has.
+struct SerialDevice
+{
+    QString path;        // as it is opened, e.g. /dev/serial/by-id/usb-...-if00 or /dev/ttyACM0
+    QString description; // for the user: the product, or the kind of port
+
+    friend bool operator==(const SerialDevice&, const SerialDevice&) = default;
+};
+
+// Lists the serial devices of the machine from the device folder and the
+// kernel's view of it: first the stable names under serial/by-id/ with the
+// product each names, then ttyACM* (USB modems), ttyUSB* (USB serial
+// adapters) and the ttyS* that have a UART behind them (the kernel reports
+// its type in class/tty/ttyS*/type; type 0 is a placeholder without one, as
+// a PC without serial ports has 32 of). It reads folders, links and sysfs
+// attributes only: no device is ever opened, so a scan neither raises a
+// modem's control lines nor waits on one.
+class SerialDeviceScan
+{
+public:
+    explicit SerialDeviceScan(QString sysRoot = QStringLiteral("/sys"), QString devRoot = QStringLiteral("/dev"));
+
+    QList<SerialDevice> devices() const;
+
+    // The product a by-id link names, as readable text:
+    // "usb-U.S.Robotics_USR5637_56K_Faxmodem_0000001-if00" gives
+    // "U.S.Robotics USR5637 56K Faxmodem".
+    static QString productOfLinkName(const QString& linkName);
+
+private:
+    QString m_sysRoot;
+    QString m_devRoot;
+};
+
+} // namespace telvox
