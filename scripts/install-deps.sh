@@ -29,6 +29,9 @@ test_packages=(
     # A real AT modem on a pseudo-terminal for the serial port tests, and
     # strace to see what it read.
     iaxmodem strace
+    # Both cores kept busy while the real-end tests are run again and again
+    # (scripts/stress-real-ends.sh).
+    stress-ng
     # The test of the real program under a window manager: openbox, and
     # xdotool to click; Xvfb and xwininfo/xprop come with the run set.
     openbox xdotool

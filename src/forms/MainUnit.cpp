@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <chrono>
+
 namespace telvox {
 
 namespace {
@@ -80,6 +82,12 @@ void moveOuterTo(QWidget* window, QPoint outer)
     handle->setPosition(outer + QPoint(frame.left(), frame.top()));
 }
 
+// How long after it is shown the phone book is docked again when the window
+// manager puts it elsewhere, and how often it is looked at meanwhile. Long
+// enough for a window manager on a busy machine.
+constexpr std::chrono::milliseconds kBookSettleTime{15000};
+constexpr std::chrono::milliseconds kBookSettleCheck{200};
+
 bool noModifier(const QKeyEvent* event)
 {
     return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -100,6 +108,10 @@ TFormMain::TFormMain(Services services, QWidget* parent) : QWidget(parent), m_se
     pal.setColor(QPalette::Window, QColor(240, 239, 255));
     setPalette(pal);
     SetFontPixelSize(this, 11);
+
+    m_bookSettle = new QTimer(this);
+    m_bookSettle->setInterval(kBookSettleCheck);
+    connect(m_bookSettle, &QTimer::timeout, this, &TFormMain::dockAgainWhenMisplaced);
 
     Dialer1 = new TDialer(m_services.prompter, m_services.serialPorts, m_services.telephony, this);
     Dialer1->setObjectName("Dialer1");
@@ -227,14 +239,15 @@ void TFormMain::RubricaClick()
         m_formRubrica->hide();
         return;
     }
-    m_bookRedocks = 3;
     m_formRubrica->show();
     m_formRubrica->raise();
     m_formRubrica->activateWindow();
     // Dock it at once rather than at the next placement of the dial pad.
     FormConstrainedResize();
-    if (outerGeometry(m_formRubrica) == m_bookTarget)
-        m_bookRedocks = 0; // already in place: nothing to wait for
+    if (outerGeometry(m_formRubrica) != m_bookTarget) {
+        m_bookShown.start();
+        m_bookSettle->start();
+    }
 }
 
 void TFormMain::BTN_ChiamaClick()
@@ -410,8 +423,15 @@ void TFormMain::dockPhoneBook()
     const QSize wanted(pad.width() - frameExtra.width(), area.height() - pad.height() - 25 - frameExtra.height());
     const QPoint where(area.x() + area.width() - pad.width(), pad.bottom() + 1);
     m_bookTarget = QRect(where, QSize(pad.width(), area.height() - pad.height() - 25));
-    if (m_formRubrica->size() != wanted)
+    if (m_formRubrica->size() != wanted) {
         m_formRubrica->resize(wanted);
+    } else if (outerGeometry(m_formRubrica).size() != m_bookTarget.size()) {
+        // Qt takes a requested size for granted, but a window manager busy
+        // mapping the window may have dropped the request: ask again (a
+        // request for the size Qt believes the window has would not be sent).
+        m_formRubrica->resize(wanted + QSize(0, 1));
+        m_formRubrica->resize(wanted);
+    }
     if (outerGeometry(m_formRubrica).topLeft() != where)
         moveOuterTo(m_formRubrica, where);
 }
@@ -429,20 +449,27 @@ void TFormMain::placeAgainWhenFramed()
 
 void TFormMain::dockAgainWhenMisplaced()
 {
-    if (m_placing || !m_formRubrica || !phoneBookLoaded() || !m_formRubrica->isVisible())
-        return;
-    if (outerGeometry(m_formRubrica) == m_bookTarget) {
-        m_bookRedocks = 0; // docked: from now on the user may move it freely
+    if (m_placing || !m_formRubrica || !phoneBookLoaded() || !m_formRubrica->isVisible()) {
+        m_bookSettle->stop();
         return;
     }
-    // Right after it is shown, the window manager may still apply the
-    // geometry the window was mapped with after our docking request; dock it
-    // again a few times, never forever.
-    if (m_bookRedocks > 0) {
-        --m_bookRedocks;
+    const bool settling = m_bookSettle->isActive() && !m_bookShown.hasExpired(kBookSettleTime.count());
+    if (outerGeometry(m_formRubrica) == m_bookTarget) {
+        // Docked as seen at a check of the settling timer: from now on the
+        // user may move it freely. An event may report a geometry the window
+        // manager is about to replace, so it does not end the settling.
+        if (sender() == m_bookSettle)
+            m_bookSettle->stop();
+        return;
+    }
+    // The window manager may still apply the geometry the window was mapped
+    // with after our docking request, or drop the request while it maps the
+    // window: dock it again while it settles, never for ever.
+    if (settling) {
         FormConstrainedResize();
         return;
     }
+    m_bookSettle->stop();
     placeAgainWhenFramed();
 }
 

@@ -3,6 +3,7 @@
 
 #include "services.h"
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -10,6 +11,7 @@
 
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QFrame;
 class QKeyEvent;
@@ -99,10 +101,15 @@ private:
     // were computed with.
     QMargins m_padFrame;
     QMargins m_bookFrame;
-    // Where the last docking put the phone book's frame, and how many more
-    // times it is docked again when the window system puts it elsewhere.
+    // Where the last docking put the phone book's frame. Right after the
+    // phone book is shown, while the window manager is still mapping and
+    // framing it, it is docked again whenever it is found elsewhere: on its
+    // move and resize events and on a short timer (a request the manager
+    // dropped while mapping brings no event), until it is first seen docked
+    // or the settling time is over. From then on the user may move it.
     QRect m_bookTarget;
-    int m_bookRedocks = 0;
+    QTimer* m_bookSettle = nullptr;
+    QElapsedTimer m_bookShown;
 
     QLineEdit* FLD_Numero = nullptr;
     QFrame* Tastiera = nullptr;
