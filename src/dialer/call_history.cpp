@@ -129,8 +129,8 @@ std::vector<size_t> CallHistory::matching(const QString& text) const
     for (size_t i = m_calls.size(); i-- > 0;) {
         const CallRecord& call = m_calls[i];
         const auto holds = [&wanted](const QString& field) { return field.contains(wanted, Qt::CaseInsensitive); };
-        if (wanted.isEmpty() || holds(call.when.toString(QStringLiteral("dd/MM/yyyy HH:mm"))) ||
-            holds(call.dialled) || holds(call.typed) || holds(call.name) || holds(call.outcome))
+        if (wanted.isEmpty() || holds(call.when.toString(QStringLiteral("dd/MM/yyyy HH:mm"))) || holds(call.dialled) ||
+            holds(call.typed) || holds(call.name) || holds(call.outcome))
             found.push_back(i);
     }
     return found;

@@ -33,30 +33,58 @@ std::string NumberKey(const QString& number, const DialingRules& rules)
     return digits;
 }
 
-NumberOwners::NumberOwners(const PhoneBook& book, const DialingRules& rules) : m_rules(rules)
+namespace {
+
+// Calls `found(owner, key)` for each telephone line of the book.
+template <typename Found> void forEachNumber(const PhoneBook& book, const DialingRules& rules, Found found)
 {
+    const auto text = [](const Node& node) {
+        return QString::fromUtf8(node.text().data(), qsizetype(node.text().size()));
+    };
     for (const auto& group : book.root()->children()) {
         for (const auto& surname : group->children()) {
             for (const auto& firstName : surname->children()) {
-                QString owner = QString::fromUtf8(surname->text().data(), qsizetype(surname->text().size()));
+                QString owner = text(*surname.get());
                 if (!firstName->text().empty())
-                    owner += ' ' + QString::fromUtf8(firstName->text().data(), qsizetype(firstName->text().size()));
+                    owner += ' ' + text(*firstName.get());
                 for (const auto& info : firstName->children()) {
                     if (!IsPhoneText(info->text()))
                         continue;
-                    const std::string key =
-                        NumberKey(QString::fromUtf8(info->text().data(), qsizetype(info->text().size())), rules);
-                    if (key.empty())
-                        continue;
-                    QString& owners = m_owners[key];
-                    if (owners.isEmpty())
-                        owners = owner;
-                    else if (!owners.split(QStringLiteral(" / ")).contains(owner))
-                        owners += QStringLiteral(" / ") + owner;
+                    if (const std::string key = NumberKey(text(*info.get()), rules); !key.empty())
+                        found(owner, key);
                 }
             }
         }
     }
+}
+
+void addOwner(QString& owners, const QString& owner)
+{
+    if (owners.isEmpty())
+        owners = owner;
+    else if (!owners.split(QStringLiteral(" / ")).contains(owner))
+        owners += QStringLiteral(" / ") + owner;
+}
+
+} // namespace
+
+QString OwnersOfNumber(const PhoneBook& book, const QString& number, const DialingRules& rules)
+{
+    const std::string wanted = NumberKey(number, rules);
+    QString owners;
+    if (wanted.empty())
+        return owners;
+    forEachNumber(book, rules, [&](const QString& owner, const std::string& key) {
+        if (key == wanted)
+            addOwner(owners, owner);
+    });
+    return owners;
+}
+
+NumberOwners::NumberOwners(const PhoneBook& book, const DialingRules& rules) : m_rules(rules)
+{
+    forEachNumber(book, rules,
+                  [this](const QString& owner, const std::string& key) { addOwner(m_owners[key], owner); });
 }
 
 QString NumberOwners::of(const QString& number) const

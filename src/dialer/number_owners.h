@@ -17,6 +17,11 @@ class PhoneBook;
 // "0039 06 12" and "06-12" give "0612"); empty without a digit.
 std::string NumberKey(const QString& number, const DialingRules& rules);
 
+// The contacts (surname and first name) with an information line holding
+// `number`, in the book's order, joined by " / "; empty when nobody has it.
+// One pass over the book, for a single number.
+QString OwnersOfNumber(const PhoneBook& book, const QString& number, const DialingRules& rules);
+
 // Who a number belongs to: the contacts (surname and first name) with an
 // information line holding it. Made from the book once; ask it for each call.
 class NumberOwners

@@ -3,17 +3,20 @@
 
 #include "RubricaUnit.h"
 #include "SetupUnit.h"
+#include "call_history.h"
 #include "call_plan.h"
 #include "dialerPlus.h"
 #include "error_display.h"
 #include "form_layout.h"
 #include "images.h"
+#include "number_owners.h"
 #include "phonebook_document.h"
 #include "phonebook_file.h"
 #include "prompter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
@@ -130,6 +133,8 @@ void TFormMain::buildControls()
     FLD_Numero->setPalette(numberPalette);
     SetFontPixelSize(FLD_Numero, 13);
     FLD_Numero->setFrame(true);
+    // Typing begins a new walk through the numbers called.
+    connect(FLD_Numero, &QLineEdit::textEdited, this, [this] { m_walk.reset(); });
 
     Tastiera = place(new QFrame(this), "Tastiera", 2, 30, 97, 125);
     Tastiera->setAutoFillBackground(true);
@@ -255,8 +260,8 @@ void TFormMain::BTN_ChiamaClick()
     BTN_Chiama->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { BTN_Chiama->setEnabled(true); });
 
-    const CallPlan plan =
-        PlanCall(FLD_Numero->text(), callSettings(), m_formSetup ? m_formSetup->dialingRules() : DialingRules{});
+    const QString typed = FLD_Numero->text();
+    const CallPlan plan = PlanCall(typed, callSettings(), m_formSetup ? m_formSetup->dialingRules() : DialingRules{});
     Dialer1->InitString = plan.initString;
     if (plan.shownNumber)
         FLD_Numero->setText(*plan.shownNumber);
@@ -273,12 +278,28 @@ void TFormMain::BTN_ChiamaClick()
     Dialer1->NumberToDial = plan.number;
 
     Dialer1->Dial(status);
+    recordCall(plan, typed, status);
 
     if (status != QLatin1String("OK") && status != QLatin1String("TapiConnected")) {
         m_services.prompter.message(MessageKind::Information,
                                     "Chiamata non riuscita!\nIl sistema ha riportato il seguente errre:\n" + status,
                                     MessageButtons::Ok);
     }
+}
+
+// Keeps the call in the history, with the contacts whose number it is when
+// the phone book is open.
+void TFormMain::recordCall(const CallPlan& plan, const QString& typed, const QString& status)
+{
+    m_walk.reset();
+    if (!m_history)
+        return;
+    const DialingRules rules = m_formSetup ? m_formSetup->dialingRules() : DialingRules{};
+    const QString owners = phoneBookLoaded() ? OwnersOfNumber(m_phoneBook->book(), typed, rules) : QString();
+    const QString mode = plan.mode == mTapi ? QStringLiteral("TAPI") : QStringLiteral("Diretta");
+    const QDateTime now = QDateTime::currentDateTime();
+    // A history that cannot be written must not stand in the way of calls.
+    m_history->append({now.addMSecs(-now.time().msec()), plan.number, typed.trimmed(), owners, mode, status});
 }
 
 // The live settings, read from the settings dialog's controls at every call.
@@ -331,6 +352,15 @@ bool TFormMain::handleWindowKey(QKeyEvent* event, QWidget* focused)
     if (key == Qt::Key_Escape && noModifier(event)) {
         if (AT->isEnabled())
             AT->click();
+        return true;
+    }
+    if (focused == FLD_Numero && (key == Qt::Key_Up || key == Qt::Key_Down) && noModifier(event) && m_history) {
+        // Back and forth through the numbers called, as a shell's history.
+        const std::vector<QString> numbers = m_history->numbersCalled();
+        const std::optional<QString> shown =
+            key == Qt::Key_Up ? m_walk.older(numbers, FLD_Numero->text()) : m_walk.newer(numbers);
+        if (shown)
+            FLD_Numero->setText(*shown);
         return true;
     }
     if (focused == FLD_Numero)

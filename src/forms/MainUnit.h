@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "history_walk.h"
 #include "services.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,9 @@ class QFrame;
 class QKeyEvent;
 
 namespace telvox {
+
+class CallHistory;
+struct CallPlan;
 
 class TDialer;
 struct CallSettings;
@@ -38,6 +42,9 @@ public:
     void setWindows(TFormSetup* formSetup, TFormRubrica* formRubrica);
     // The phone book that is docked below, and saved when the dial pad closes.
     void setPhoneBookDocument(PhoneBookDocument* phoneBook) { m_phoneBook = phoneBook; }
+    // Where the calls placed are kept; Up and Down in the number field walk
+    // through them.
+    void setCallHistory(CallHistory* history) { m_history = history; }
 
     QLineEdit* numberField() const { return FLD_Numero; }
     QPushButton* callButton() const { return BTN_Chiama; }
@@ -76,6 +83,7 @@ protected:
 
 private:
     CallSettings callSettings() const;
+    void recordCall(const CallPlan& plan, const QString& typed, const QString& status);
     bool FormKeyDown(int key);
     bool FormKeyPress(const QString& text);
     bool handleWindowKey(QKeyEvent* event, QWidget* focused);
@@ -91,6 +99,8 @@ private:
     TFormSetup* m_formSetup = nullptr;
     TFormRubrica* m_formRubrica = nullptr;
     PhoneBookDocument* m_phoneBook = nullptr;
+    CallHistory* m_history = nullptr;
+    HistoryWalk m_walk;
     TDialer* Dialer1 = nullptr;
     bool m_shownOnce = false;
     bool m_placing = false;

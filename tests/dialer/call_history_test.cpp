@@ -18,17 +18,20 @@ namespace telvox {
 
 void PrintTo(const CallRecord& r, std::ostream* os)
 {
-    *os << r.when.toString(Qt::ISODate).toStdString() << ";" << r.dialled.toStdString() << ";"
-        << r.typed.toStdString() << ";" << r.name.toStdString() << ";" << r.mode.toStdString() << ";"
-        << r.outcome.toStdString();
+    *os << r.when.toString(Qt::ISODate).toStdString() << ";" << r.dialled.toStdString() << ";" << r.typed.toStdString()
+        << ";" << r.name.toStdString() << ";" << r.mode.toStdString() << ";" << r.outcome.toStdString();
 }
 
 namespace {
 
 CallRecord call(int n, const QString& name = {})
 {
-    return {QDateTime(QDate(2026, 12, 13), QTime(8, 0)).addSecs(n), QString::number(600000 + n),
-            QStringLiteral("06 %1").arg(n), name, QStringLiteral("Diretta"), QStringLiteral("OK")};
+    return {QDateTime(QDate(2026, 12, 13), QTime(8, 0)).addSecs(n),
+            QString::number(600000 + n),
+            QStringLiteral("06 %1").arg(n),
+            name,
+            QStringLiteral("Diretta"),
+            QStringLiteral("OK")};
 }
 
 QByteArray readFile(const QString& path)
@@ -46,11 +49,14 @@ TEST(CallRecordLine, WritesOneLineAndReadsItBack)
         CallRecord record;
         QByteArray line;
     } cases[] = {
-        {"plain", {when, "0612345", "06 123 45", "Rossi Mario", "Diretta", "OK"},
+        {"plain",
+         {when, "0612345", "06 123 45", "Rossi Mario", "Diretta", "OK"},
          "2026-12-13T08:15:02;0612345;06 123 45;Rossi Mario;Diretta;OK\r\n"},
-        {"no name, tel: link", {when, "+442079460000", "+44 20 7946 0000", "", "TAPI", "TapiConnected"},
+        {"no name, tel: link",
+         {when, "+442079460000", "+44 20 7946 0000", "", "TAPI", "TapiConnected"},
          "2026-12-13T08:15:02;+442079460000;+44 20 7946 0000;;TAPI;TapiConnected\r\n"},
-        {"separators and quotes in a name", {when, "0,061", "0,061", "D'Amico; \"Gigi\"", "Diretta", "BUSY"},
+        {"separators and quotes in a name",
+         {when, "0,061", "0,061", "D'Amico; \"Gigi\"", "Diretta", "BUSY"},
          "2026-12-13T08:15:02;0,061;0,061;\"D'Amico; \"\"Gigi\"\"\";Diretta;BUSY\r\n"},
     };
     for (const Case& c : cases) {
@@ -197,6 +203,7 @@ TEST(NumberOwners, FindsTheContactsByTheDigitsOfTheirNumbers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
         EXPECT_EQ(owners.of(c.number).toStdString(), c.want);
+        EXPECT_EQ(OwnersOfNumber(book, c.number, italy).toStdString(), c.want);
     }
 }
 
