@@ -46,26 +46,61 @@ void assignUpper(std::string& out, std::string_view text)
         c = AsciiUpper(c);
 }
 
-constexpr std::array<std::string_view, 16> kUsedProperties = {
-    "BEGIN", "END",   "VERSION", "N",   "FN",   "ORG",  "TITLE",     "ROLE",
-    "TEL",   "EMAIL", "URL",     "ADR", "NOTE", "BDAY", "X-ABLABEL", "PRODID",
+// The properties the reader takes; any other is skipped.
+enum class Kind {
+    Other,
+    Begin,
+    End,
+    Version,
+    N,
+    FN,
+    Org,
+    Title,
+    Role,
+    Tel,
+    Email,
+    Url,
+    Adr,
+    Note,
+    Bday,
+    Label,
+    ProdId
 };
 
-// Whether a property name, in any case, is one the reader takes.
-bool isUsed(std::string_view name)
+constexpr std::array<std::pair<std::string_view, Kind>, 16> kUsedProperties = {{
+    {"TEL", Kind::Tel},
+    {"EMAIL", Kind::Email},
+    {"BEGIN", Kind::Begin},
+    {"END", Kind::End},
+    {"VERSION", Kind::Version},
+    {"N", Kind::N},
+    {"FN", Kind::FN},
+    {"ORG", Kind::Org},
+    {"TITLE", Kind::Title},
+    {"ROLE", Kind::Role},
+    {"URL", Kind::Url},
+    {"ADR", Kind::Adr},
+    {"NOTE", Kind::Note},
+    {"BDAY", Kind::Bday},
+    {"X-ABLABEL", Kind::Label},
+    {"PRODID", Kind::ProdId},
+}};
+
+// The property a name, in any case, names.
+Kind kindOf(std::string_view name)
 {
-    for (std::string_view used : kUsedProperties) {
+    for (const auto& [used, kind] : kUsedProperties) {
         if (EqualIgnoringAsciiCase(name, used))
-            return true;
+            return kind;
     }
-    return false;
+    return Kind::Other;
 }
 
 // One content line taken apart. The reader keeps one for all the lines of
 // a file, so that its strings keep their room from line to line.
 struct Property
 {
-    std::string name;               // upper case
+    Kind kind = Kind::Other;
     std::string group;              // "ITEM1" of "item1.TEL": ties a label to its value
     std::vector<std::string> types; // upper case
     std::string encoding;           // upper case
@@ -176,7 +211,7 @@ bool parseContentLine(std::string_view line, Property& property)
         }
         first = false;
         std::string_view group;
-        assignUpper(property.name, nameOf(part, &group));
+        property.kind = kindOf(nameOf(part, &group));
         assignUpper(property.group, group);
     });
     return true;
@@ -364,39 +399,40 @@ public:
 
     void add(const Property& property)
     {
-        if (property.encoding == "BASE64" || property.encoding == "B")
+        const std::string& encoding = property.encoding;
+        if (!encoding.empty() && (encoding == "BASE64" || encoding == "B"))
             return; // binary data (a picture, a key) has no place in the book
         std::string_view raw = property.value;
-        if (property.encoding == "QUOTED-PRINTABLE") {
+        if (!encoding.empty() && encoding == "QUOTED-PRINTABLE") {
             m_decoded = decodeQuotedPrintable(raw);
             raw = m_decoded;
         }
         const std::string_view value = toUtf8(raw, property.charset, m_converted);
-        const std::string& name = property.name;
+        const Kind kind = property.kind;
 
-        if (name == "N") {
+        if (kind == Kind::N) {
             components(value, " ", m_name);
             m_name.resize(5);
-        } else if (name == "FN") {
+        } else if (kind == Kind::FN) {
             m_formattedName = unescape(value);
-        } else if (name == "ORG") {
+        } else if (kind == Kind::Org) {
             std::vector<std::string> parts;
             components(value, ",", parts);
             m_org = JoinNonBlank(parts, ", ");
             orgLine();
-        } else if (name == "TITLE" || name == "ROLE") {
+        } else if (kind == Kind::Title || kind == Kind::Role) {
             m_titles.push_back(unescape(value));
             orgLine();
-        } else if (name == "TEL") {
+        } else if (kind == Kind::Tel) {
             std::string number = unescape(value);
             if (property.uriValue && AsciiLower(number).starts_with("tel:"))
                 number.erase(0, 4);
             if (!property.group.empty())
                 m_grouped.push_back({m_infos.size(), property.group, number, false});
             m_infos.push_back(PhoneInfoLine(phoneLabel(property), number));
-        } else if (name == "EMAIL" || name == "URL" || name == "NOTE") {
+        } else if (kind == Kind::Email || kind == Kind::Url || kind == Kind::Note) {
             m_infos.push_back(unescape(value));
-        } else if (name == "ADR") {
+        } else if (kind == Kind::Adr) {
             std::vector<std::string> parts;
             components(value, ",", parts);
             parts.resize(7);
@@ -404,15 +440,15 @@ public:
             m_addresses.push_back(
                 {m_infos.size(), {parts[2], parts[1], parts[0], parts[5], parts[3], parts[4], parts[6]}});
             m_infos.emplace_back();
-        } else if (name == "X-ABLABEL") {
+        } else if (kind == Kind::Label) {
             if (!property.group.empty())
                 m_groupLabels[property.group] = unescape(value);
-        } else if (name == "BDAY") {
+        } else if (kind == Kind::Bday) {
             const std::string date = birthdayDate(Trim(unescape(value)));
             if (!property.group.empty())
                 m_grouped.push_back({m_infos.size(), property.group, date, true});
             m_infos.push_back("Compleanno: " + date);
-        } else if (name == "PRODID") {
+        } else if (kind == Kind::ProdId) {
             m_ownCard = Trim(unescape(value)) == kTelvoxProductId;
         }
     }
@@ -601,7 +637,7 @@ ExchangeCounts ReadVCardContacts(LineSource& lines, const ContactLineSink& onLin
     while (lines.next(first)) {
         if (first.empty() || isFoldBlank(first.front()))
             continue; // the rest of a value not used, or a stray blank line
-        if (!isUsed(nameOf(first))) {
+        if (kindOf(nameOf(first)) == Kind::Other) {
             // A picture or key runs over many folded lines: skipped unread.
             std::string_view skipped;
             while (isFolded(lines))
@@ -629,21 +665,21 @@ ExchangeCounts ReadVCardContacts(LineSource& lines, const ContactLineSink& onLin
         if (!parseContentLine(logical, property))
             continue; // garbage
         const bool vcard = EqualIgnoringAsciiCase(TrimmedView(property.value), "VCARD");
-        if (property.name == "BEGIN") {
+        if (property.kind == Kind::Begin) {
             if (vcard) {
                 // A BEGIN inside a card breaks it: the card so far is dropped.
                 version3 = true;
                 card.start(version3);
                 inCard = true;
             }
-        } else if (property.name == "END") {
+        } else if (property.kind == Kind::End) {
             if (vcard && inCard) {
                 if (EmitContactLines(card.finish(), onLine))
                     counts.shortened = true;
                 ++counts.filed;
                 inCard = false;
             }
-        } else if (property.name == "VERSION") {
+        } else if (property.kind == Kind::Version) {
             version3 = !TrimmedView(property.value).starts_with("2");
             if (inCard)
                 card.setVersion3(version3);
