@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -67,8 +69,7 @@ void BM_OpenPhoneBookWindow(benchmark::State& state)
 BENCHMARK(BM_OpenPhoneBookWindow)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // How the tree stands when a contact is added.
-enum class TreeShape
-{
+enum class TreeShape {
     Collapsed,     // as loaded: nothing opened
     Expanded,      // "Espandi": every node shown
     CollapsedAgain // "Espandi", then "Comprimi"
@@ -118,9 +119,15 @@ void BM_AddContact(benchmark::State& state, TreeShape shape)
         surname->setText(QStringLiteral("Rossetti%1").arg(added++));
         state.ResumeTiming();
 
+        QElapsedTimer t;
+        t.start();
         insert->click();
+        qint64 a = t.nsecsElapsed();
         QCoreApplication::processEvents();
+        qint64 b = t.nsecsElapsed();
         formRubrica.tree()->viewport()->repaint();
+        qint64 c = t.nsecsElapsed();
+        fprintf(stderr, "click %.2f events %.2f paint %.2f\n", a / 1e6, (b - a) / 1e6, (c - b) / 1e6);
     }
 }
 BENCHMARK_CAPTURE(BM_AddContact, collapsed, TreeShape::Collapsed)->Arg(100'000)->Unit(benchmark::kMillisecond);
