@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -38,6 +39,15 @@ bool endsWithLineEnd(int fd)
 constexpr qint64 kReadLimit = 16 * 1024 * 1024;
 
 } // namespace
+
+QString ShownTime(const QDateTime& when)
+{
+    const QDate d = when.date();
+    const QTime t = when.time();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d", d.day(), d.month(), d.year(), t.hour(), t.minute());
+    return QString::fromLatin1(text);
+}
 
 CallHistory::CallHistory(std::filesystem::path file) : m_file(std::move(file)) {}
 

@@ -9,6 +9,10 @@
 
 namespace telvox {
 
+// A call's time as the list shows it and the filter finds it:
+// "dd/MM/yyyy HH:mm".
+QString ShownTime(const QDateTime& when);
+
 // The calls placed, kept in chiamate.csv beside the phone book. Each call is
 // appended as one line in one write and flushed to disk, so a crash can cut
 // at most the line being written; that line is skipped when the file is

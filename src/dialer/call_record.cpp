@@ -52,6 +52,28 @@ std::optional<QList<QString>> splitFields(QByteArrayView line)
     return fields;
 }
 
+// "yyyy-MM-ddTHH:mm:ss", read by hand: QDateTime::fromString() would take
+// most of the time of opening a long history.
+QDateTime parseTime(const QString& text)
+{
+    if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':')
+        return {};
+    const auto number = [&text](int from, int length) {
+        int value = 0;
+        for (int i = from; i < from + length; ++i) {
+            if (!text[i].isDigit())
+                return -1;
+            value = value * 10 + text[i].digitValue();
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
+}
+
 } // namespace
 
 QByteArray CallRecordLine(const CallRecord& record)
@@ -70,7 +92,7 @@ std::optional<CallRecord> ParseCallRecordLine(QByteArrayView line)
     if (!fields || fields->size() != kFieldCount)
         return std::nullopt;
     CallRecord record;
-    record.when = QDateTime::fromString(fields->at(0), kTimeFormat);
+    record.when = parseTime(fields->at(0));
     if (!record.when.isValid() || fields->at(1).isEmpty() || fields->at(5).isEmpty())
         return std::nullopt;
     record.dialled = fields->at(1);

@@ -36,7 +36,7 @@ QVariant RecentCallsModel::data(const QModelIndex& index, int role) const
     const CallRecord& call = m_history.calls().at(m_rows[size_t(index.row())]);
     switch (index.column()) {
     case 0:
-        return call.when.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+        return ShownTime(call.when);
     case 1:
         return call.name;
     case 2:
