@@ -58,6 +58,9 @@ TFormSetup::TFormSetup(Services services, SettingsStore& store, QWidget* parent)
     // their places.
     Prefissi = place(new QPushButton("Prefissi...", this), "Prefissi", 236, 144, 45, 25);
     Prefissi->setAutoDefault(false);
+    // The two buttons in the corners are narrow: a smaller font fits their text.
+    SetFontPixelSize(Porte, 10);
+    SetFontPixelSize(Prefissi, 10);
     Prefissi->setToolTip("Prefisso internazionale, prefisso del paese, linea esterna");
     connect(Prefissi, &QPushButton::clicked, this, &TFormSetup::PrefissiClick);
 

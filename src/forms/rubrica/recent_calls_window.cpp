@@ -21,7 +21,7 @@ TFormChiamate::TFormChiamate(Prompter& prompter, CallHistory& history, QWidget* 
 {
     setObjectName("FormChiamate");
     setWindowTitle("Chiamate recenti");
-    resize(420, 360);
+    resize(480, 360);
 
     Filtro = new QLineEdit(this);
     Filtro->setObjectName("Filtro");
@@ -38,6 +38,11 @@ TFormChiamate::TFormChiamate(Prompter& prompter, CallHistory& history, QWidget* 
     Elenco->setSelectionMode(QAbstractItemView::SingleSelection);
     Elenco->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Elenco->header()->setStretchLastSection(true);
+    // Wide enough for a whole time and a name; the outcome takes the rest.
+    const QFontMetrics metrics = Elenco->fontMetrics();
+    Elenco->setColumnWidth(0, metrics.horizontalAdvance(QStringLiteral("00/00/0000 00:00")) + 16);
+    Elenco->setColumnWidth(1, metrics.horizontalAdvance(QStringLiteral("Cognome Nome Cog")));
+    Elenco->setColumnWidth(2, metrics.horizontalAdvance(QStringLiteral("+00 000 000 0000")));
     Elenco->installEventFilter(this);
 
     Svuota = new QPushButton("Svuota", this);
