@@ -64,7 +64,7 @@ echo "   $(wc -c <"$file") bytes, $(wc -l <"$file") lines in the $contacts-conta
 
 # A display of our own for the windows: start-up needs a real X server.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 read -r -t 10 display_number <"$work/display" || {
     echo "Xvfb did not start" >&2

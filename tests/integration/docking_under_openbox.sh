@@ -34,6 +34,7 @@ finish() {
 trap finish EXIT
 fail() {
     echo "FAIL: $*" >&2
+    [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null && echo "(Xvfb on ${DISPLAY:-?} has ended)" >&2
     for log in "$work"/*.log; do
         [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
     done
@@ -65,10 +66,16 @@ export QT_QPA_PLATFORM=xcb
 
 screen_w=1280
 screen_h=800
-Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 ${screen_w}x${screen_h}x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 wait_for "Xvfb" test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n 1 "$work/display")
+# The display number is written as the server starts listening; wait until
+# it answers a request before a client depends on it. -noreset above: a
+# server that resets whenever its last client leaves (this probe) refuses
+# the next client while it does, which a busy machine makes long.
+x_answers() { xwininfo -root >/dev/null 2>&1; }
+wait_for "X server" x_answers || fail "Xvfb did not answer on $DISPLAY"
 
 if [ "$wm" = openbox ]; then
     openbox --sm-disable >"$work/openbox.log" 2>&1 &

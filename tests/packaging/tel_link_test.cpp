@@ -102,7 +102,10 @@ protected:
     void startXvfb()
     {
         // -displayfd 1: Xvfb picks a free display and writes its number.
-        m_xvfb.process.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        // -noreset: without it the server resets each time its last client
+        // leaves, and refuses the next one meanwhile.
+        m_xvfb.process.start("Xvfb",
+                             {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"});
         ASSERT_TRUE(m_xvfb.process.waitForStarted(10000));
         ASSERT_TRUE(QTest::qWaitFor([this] { return m_xvfb.process.canReadLine(); }, 20000)) << "Xvfb gave no display";
         m_display = ":" + QString::fromLatin1(m_xvfb.process.readLine().trimmed());
