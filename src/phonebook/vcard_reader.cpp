@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,13 +23,16 @@ bool isFoldBlank(char c)
 
 // The property name of a content line as written, without its group and
 // blanks ("TEL" of "item1.TEL;TYPE=CELL:..."); the group ("item1") goes to
-// group when asked for. Views of line: a card has many lines, and most
+// group when asked for, and where the name ends (its ";" or ":", else the
+// line's end) to nameEnd. Views of line: a card has many lines, and most
 // names are only looked at.
-std::string_view nameOf(std::string_view line, std::string_view* group = nullptr)
+std::string_view nameOf(std::string_view line, std::string_view* group = nullptr, size_t* nameEnd = nullptr)
 {
     size_t end = 0;
     while (end < line.size() && line[end] != ';' && line[end] != ':')
         ++end;
+    if (nameEnd != nullptr)
+        *nameEnd = end;
     std::string_view name = line.substr(0, end);
     const size_t dot = name.rfind('.');
     if (group != nullptr)
@@ -242,18 +247,31 @@ bool isLatinCharset(std::string_view charset)
            charset == "WINDOWS-1252" || charset == "CP1252";
 }
 
+// True when every byte of text is ASCII; looks at eight bytes at a time.
+bool isAscii(std::string_view text)
+{
+    constexpr uint64_t kHighs = 0x8080808080808080;
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + i, 8);
+        any |= bytes;
+    }
+    for (; i < text.size(); ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    return (any & kHighs) == 0;
+}
+
 // Bytes in the card's character set as UTF-8: bytes themselves when they
 // are that already, else their conversion, made in scratch. Text marked as
 // Latin-1 is read as Windows-1252, its superset in practice; anything else
 // is UTF-8 when it is valid UTF-8, else Windows-1252.
 std::string_view toUtf8(std::string_view bytes, std::string_view charset, std::string& scratch)
 {
+    if (isAscii(bytes))
+        return bytes; // the same in every character set; most values are
     if (!isLatinCharset(charset) && IsValidUtf8(bytes))
-        return bytes;
-    bool ascii = true;
-    for (char c : bytes)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
         return bytes;
     scratch.clear();
     AppendWindows1252AsUtf8(scratch, bytes);
@@ -617,22 +635,26 @@ private:
     // The components of a structured value, unescaped. In vCard 3.0 and 4.0
     // an unescaped "," inside a component separates several values (two
     // given names): they are joined with listJoin. Version 2.1 has no lists.
-    // They go to parts, which keeps its room.
+    // They go to parts, whose strings keep their room.
     void components(std::string_view value, std::string_view listJoin, std::vector<std::string>& parts) const
     {
-        parts.clear();
-        forEachUnescaped(value, ';', [this, listJoin, &parts](std::string_view part) {
+        size_t count = 0;
+        forEachUnescaped(value, ';', [this, listJoin, &parts, &count](std::string_view part) {
+            if (count == parts.size())
+                parts.emplace_back();
+            std::string& joined = parts[count++];
+            joined.clear();
             if (!m_version3) {
-                parts.push_back(unescape21(part));
+                appendUnescaped21(joined, part);
                 return;
             }
-            std::string& joined = parts.emplace_back();
             forEachUnescaped(part, ',', [listJoin, &joined](std::string_view item) {
                 if (!joined.empty())
                     joined += listJoin;
                 appendUnescaped3(joined, item);
             });
         });
+        parts.resize(count);
     }
 
     void orgLine()
@@ -747,8 +769,8 @@ ExchangeCounts ReadVCardContacts(LineSource& lines, const ContactLineSink& onLin
         // The name is looked up once, in the first physical line; only a
         // name that runs on into a folded line is looked up again below.
         std::string_view group;
-        const std::string_view name = nameOf(first, &group);
-        property.kind = kindOf(name);
+        size_t nameEnd = 0;
+        property.kind = kindOf(nameOf(first, &group, &nameEnd));
         if (property.kind == Kind::Other) {
             // A picture or key runs over many folded lines: skipped unread.
             std::string_view skipped;
@@ -756,12 +778,13 @@ ExchangeCounts ReadVCardContacts(LineSource& lines, const ContactLineSink& onLin
                 lines.next(skipped);
             continue;
         }
-        const size_t nameEnd = first.find_first_of(";:");
-        const bool nameWhole = nameEnd != std::string_view::npos && nameEnd < kMaxImportTextBytes;
+        const bool nameWhole = nameEnd < std::min(first.size(), kMaxImportTextBytes);
+        // A line whose name ends at its ":" has no parameters, no encoding.
+        const bool mayBeQuotedPrintable = !nameWhole || first[nameEnd] != ':';
         assignUpper(property.group, group); // first is not valid past the next line
         bool whole = true;
         logical.assign(first.substr(0, kMaxImportTextBytes));
-        if (isQuotedPrintable(logical)) {
+        if (mayBeQuotedPrintable && isQuotedPrintable(logical)) {
             // A soft line break "=" at the end joins the next line.
             std::string_view more;
             while (!logical.empty() && logical.back() == '=' && lines.next(more)) {
