@@ -193,18 +193,31 @@ std::string JoinNonBlank(const std::vector<std::string>& parts, std::string_view
 
 std::string AddressInfoLine(const std::vector<std::string>& parts, bool streetFormCounts)
 {
+    const std::vector<std::string_view> views(parts.begin(), parts.end());
     std::string text;
-    for (const std::string& part : parts) {
-        const std::string clean = ContactFieldText(part);
-        if (clean.empty())
-            continue;
-        if (!text.empty())
-            text += ", ";
-        text += clean;
+    AppendAddressParts(text, views);
+    return LabelledAddress(text, streetFormCounts);
+}
+
+void AppendAddressParts(std::string& out, std::span<const std::string_view> parts)
+{
+    const size_t at = out.size();
+    for (const std::string_view part : parts) {
+        const size_t before = out.size();
+        if (before > at)
+            out += ", ";
+        const size_t cleanAt = out.size();
+        AppendContactFieldText(out, part);
+        if (out.size() == cleanAt)
+            out.erase(before); // a blank part, left out with its separator
     }
+}
+
+std::string LabelledAddress(std::string_view text, bool streetFormCounts)
+{
     if (text.empty() || IsAddressText(text) || (streetFormCounts && IsStreetAddressText(text)))
-        return text;
-    return "Indirizzo: " + text;
+        return std::string(text);
+    return "Indirizzo: " + std::string(text);
 }
 
 std::string PhoneInfoLine(std::string_view label, std::string_view number)

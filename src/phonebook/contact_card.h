@@ -93,6 +93,11 @@ std::string JoinNonBlank(const std::vector<std::string>& parts, std::string_view
 // with streetFormCounts, one in the street-and-postcode form does not
 // either (IsStreetAddressText).
 std::string AddressInfoLine(const std::vector<std::string>& parts, bool streetFormCounts = false);
+// The parts joined as AddressInfoLine joins them, appended to out (which no
+// part may lie in), without the label.
+void AppendAddressParts(std::string& out, std::span<const std::string_view> parts);
+// Text joined so, with the label AddressInfoLine gives it.
+std::string LabelledAddress(std::string_view text, bool streetFormCounts = false);
 
 // A telephone number with its Italian type label in front ("cell. 333 1",
 // "fax ufficio 06 1"); the label is left out when the number already shows it.

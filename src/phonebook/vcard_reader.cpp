@@ -486,12 +486,15 @@ public:
             appendUnescaped(m_text, value);
             m_infos.push_back({at, m_text.size() - at});
         } else if (kind == Kind::Adr) {
-            std::vector<std::string> parts;
-            components(value, ",", parts);
-            parts.resize(7);
+            components(value, ",", m_parts);
+            m_parts.resize(7);
             // post office box; extended address; street; locality; region; postal code; country
-            m_addresses.push_back(
-                {m_infos.size(), {parts[2], parts[1], parts[0], parts[5], parts[3], parts[4], parts[6]}});
+            const std::string_view ordered[] = {m_parts[2], m_parts[1], m_parts[0], m_parts[5],
+                                                m_parts[3], m_parts[4], m_parts[6]};
+            // Joined now; whether it needs a label is known at the card's end.
+            const size_t at = m_values.size();
+            AppendAddressParts(m_values, ordered);
+            m_addresses.push_back({m_infos.size(), {at, m_values.size() - at}});
             m_infos.emplace_back();
         } else if (kind == Kind::Label) {
             if (!property.group.empty()) {
@@ -564,7 +567,7 @@ public:
         // A card Telvox wrote holds each address as the book had it, also
         // one that only the street-and-postcode form tells for an address.
         for (const PendingAddress& address : m_addresses)
-            setInfo(address.index, AddressInfoLine(address.parts, m_ownCard));
+            setInfo(address.index, LabelledAddress(valueText(address.text), m_ownCard));
         // A label of its own for a number or a birthday, given in the same
         // group; a number without one is labelled by its types.
         for (const GroupedValue& grouped : m_grouped) {
@@ -676,8 +679,8 @@ private:
 
     struct PendingAddress
     {
-        size_t index; // into m_infos
-        std::vector<std::string> parts;
+        size_t index;  // into m_infos
+        TextSpan text; // its parts joined, in m_values
     };
 
     struct GroupLabel
@@ -697,6 +700,7 @@ private:
     std::vector<PendingAddress> m_addresses;
     std::vector<GroupLabel> m_groupLabels;
     std::vector<std::string> m_name = std::vector<std::string>(5);
+    std::vector<std::string> m_parts; // of an address
     std::string m_firstName;
     std::string m_formattedName;
     std::string m_org;
