@@ -6,24 +6,30 @@
 #include "text.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace telvox {
 
 std::string ContactFieldText(std::string_view text)
 {
     std::string out;
+    AppendContactFieldText(out, text);
+    return out;
+}
+
+void AppendContactFieldText(std::string& out, std::string_view text)
+{
+    const size_t at = out.size();
     if (text.find("\r\n") == std::string_view::npos) {
         // Byte for byte: copied whole, then mended where it stands.
-        out.assign(text);
-        for (char& c : out) {
-            if (static_cast<unsigned char>(c) < 32 || c == '\x7f')
-                c = ' ';
-            else if (c == ';')
-                c = ',';
+        out.append(text);
+        for (auto c = out.begin() + static_cast<std::ptrdiff_t>(at); c != out.end(); ++c) {
+            if (static_cast<unsigned char>(*c) < 32 || *c == '\x7f')
+                *c = ' ';
+            else if (*c == ';')
+                *c = ',';
         }
     } else {
-        out.reserve(text.size());
+        out.reserve(at + text.size());
         for (size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
@@ -38,53 +44,71 @@ std::string ContactFieldText(std::string_view text)
     }
     // Trimmed where it stands, without a second copy.
     size_t end = out.size();
-    while (end > 0 && IsBlankByte(out[end - 1]))
+    while (end > at && IsBlankByte(out[end - 1]))
         --end;
     out.erase(end);
-    size_t start = 0;
+    size_t start = at;
     while (start < out.size() && IsBlankByte(out[start]))
         ++start;
-    out.erase(0, start);
-    return out;
+    out.erase(at, start - at);
 }
 
 namespace {
 
-// Shortens text to at most size bytes, never inside a UTF-8 character, and
-// takes off the blanks the cut leaves at its end.
-void cutText(std::string& text, size_t size)
+// True when ContactFieldText gives back text unchanged: nearly every text
+// an import reads, which then goes into its line without a copy of its own.
+bool isFieldText(std::string_view text)
 {
-    if (text.size() <= size)
-        return;
-    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
-        --size;
-    text.erase(size);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
-        text.pop_back();
+    if (!text.empty() && (IsBlankByte(text.front()) || IsBlankByte(text.back())))
+        return false;
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 32 || c == '\x7f' || c == ';')
+            return false;
+    }
+    return true;
 }
 
-// The length of the contact line of these names and information lines.
-size_t lineSize(const std::string& surname, const std::string& firstName, const std::vector<std::string>& infos)
+// text shortened to at most size bytes, never inside a UTF-8 character,
+// without the blanks the cut leaves at its end.
+std::string_view cutText(std::string_view text, size_t size)
 {
-    return ContactLines(surname, firstName, infos, NameFields::Exact).front().size();
+    if (text.size() <= size)
+        return text;
+    while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80)
+        --size;
+    text = text.substr(0, size);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= 32)
+        text.remove_suffix(1);
+    return text;
+}
+
+// The length of the first contact line of these names and information
+// lines, written in scratch.
+size_t lineSize(std::string_view surname, std::string_view firstName, std::span<const std::string_view> infos,
+                std::string& scratch)
+{
+    scratch.clear();
+    AppendContactLines(scratch, surname, firstName, infos, NameFields::Exact, "\n");
+    return scratch.find('\n');
 }
 
 // Shortens the longest of infos, one at a time, until their line fits.
-bool fitLine(const std::string& surname, const std::string& firstName, std::vector<std::string>& infos)
+bool fitLine(std::string_view surname, std::string_view firstName, std::span<std::string_view> infos,
+             std::string& scratch)
 {
     // A quick bound first: each field costs its delimiter and, at most, a
     // pair of quotes more.
     size_t bound = surname.size() + firstName.size() + 6;
-    for (const std::string& info : infos)
+    for (const std::string_view info : infos)
         bound += info.size() + 3;
     if (bound <= kMaxImportedLineBytes)
         return false;
-    for (size_t size = lineSize(surname, firstName, infos); size > kMaxImportedLineBytes;
-         size = lineSize(surname, firstName, infos)) {
-        std::string& longest = *std::max_element(infos.begin(), infos.end(),
-                                                 [](const auto& a, const auto& b) { return a.size() < b.size(); });
+    for (size_t size = lineSize(surname, firstName, infos, scratch); size > kMaxImportedLineBytes;
+         size = lineSize(surname, firstName, infos, scratch)) {
+        std::string_view& longest = *std::max_element(
+            infos.begin(), infos.end(), [](std::string_view a, std::string_view b) { return a.size() < b.size(); });
         const size_t excess = size - kMaxImportedLineBytes;
-        cutText(longest, std::max(longest.size() > excess ? longest.size() - excess : 0, longest.size() / 2));
+        longest = cutText(longest, std::max(longest.size() > excess ? longest.size() - excess : 0, longest.size() / 2));
         if (longest.empty())
             longest = "?"; // never reached with names of a quarter line; keeps the fields in place
     }
@@ -95,44 +119,56 @@ bool fitLine(const std::string& surname, const std::string& firstName, std::vect
 
 bool EmitContactLines(const ContactCard& card, const ContactLineSink& onLine)
 {
+    const std::vector<std::string_view> infos(card.infoLines.begin(), card.infoLines.end());
+    ContactLineEmitter emitter;
+    return emitter.emit({card.surname, card.firstName, infos}, onLine);
+}
+
+bool ContactLineEmitter::emit(const ContactCardView& card, const ContactLineSink& onLine)
+{
+    // A text ContactFieldText changes is kept in m_mended, which has room
+    // for all of them from the start: the views of its strings stay valid.
+    m_mended.clear();
+    m_mended.reserve(card.infoLines.size() + 3);
+    const auto field = [this](std::string_view text) -> std::string_view {
+        if (isFieldText(text))
+            return text;
+        return m_mended.emplace_back(ContactFieldText(text));
+    };
+
     bool shortened = false;
-    // The reader takes a leading "?" for the file's own marker of the "?"
-    // group and removes it: one more keeps the surname's own.
-    std::string surname = ContactFieldText(card.surname);
-    std::string firstName = ContactFieldText(card.firstName);
-    for (std::string* name : {&surname, &firstName}) {
+    std::string_view surname = field(card.surname);
+    std::string_view firstName = field(card.firstName);
+    for (std::string_view* name : {&surname, &firstName}) {
         if (name->size() > kMaxImportedLineBytes / 4) {
-            cutText(*name, kMaxImportedLineBytes / 4);
+            *name = cutText(*name, kMaxImportedLineBytes / 4);
             shortened = true;
         }
     }
+    // The reader takes a leading "?" for the file's own marker of the "?"
+    // group and removes it: one more keeps the surname's own.
     if (surname.starts_with('?'))
-        surname.insert(0, 1, '?');
+        surname = m_mended.emplace_back("?").append(surname);
 
-    std::vector<std::string> infos;
-    infos.reserve(card.infoLines.size());
-    for (const std::string& info : card.infoLines) {
-        std::string text = ContactFieldText(info);
+    m_infos.clear();
+    for (const std::string_view info : card.infoLines) {
+        const std::string_view text = field(info);
         if (!text.empty())
-            infos.push_back(std::move(text));
+            m_infos.push_back(text);
     }
     // Each line of the contact carries the names and up to 19 information
     // lines, as the phone book file writes it.
-    for (size_t start = 0; start < infos.size(); start += kMaxInfoLines) {
-        const size_t end = std::min(infos.size(), start + static_cast<size_t>(kMaxInfoLines));
-        std::vector<std::string> chunk(std::make_move_iterator(infos.begin() + static_cast<std::ptrdiff_t>(start)),
-                                       std::make_move_iterator(infos.begin() + static_cast<std::ptrdiff_t>(end)));
-        if (fitLine(surname, firstName, chunk))
+    for (size_t start = 0; start < m_infos.size(); start += kMaxInfoLines) {
+        const size_t count = std::min(m_infos.size() - start, static_cast<size_t>(kMaxInfoLines));
+        if (fitLine(surname, firstName, std::span(m_infos).subspan(start, count), m_text))
             shortened = true;
-        std::move(chunk.begin(), chunk.end(), infos.begin() + static_cast<std::ptrdiff_t>(start));
     }
 
     // The lines written one after the other, each ended by a line feed,
     // which no field holds: one text for the whole card.
-    const std::vector<std::string_view> views(infos.begin(), infos.end());
-    std::string text;
-    AppendContactLines(text, surname, firstName, views, NameFields::Exact, "\n");
-    std::string_view rest = text;
+    m_text.clear();
+    AppendContactLines(m_text, surname, firstName, m_infos, NameFields::Exact, "\n");
+    std::string_view rest = m_text;
     while (!rest.empty()) {
         const size_t end = rest.find('\n');
         onLine(rest.substr(0, end));
@@ -157,28 +193,49 @@ std::string JoinNonBlank(const std::vector<std::string>& parts, std::string_view
 
 std::string AddressInfoLine(const std::vector<std::string>& parts, bool streetFormCounts)
 {
+    const std::vector<std::string_view> views(parts.begin(), parts.end());
     std::string text;
-    for (const std::string& part : parts) {
-        const std::string clean = ContactFieldText(part);
-        if (clean.empty())
-            continue;
-        if (!text.empty())
-            text += ", ";
-        text += clean;
+    AppendAddressParts(text, views);
+    return LabelledAddress(text, streetFormCounts);
+}
+
+void AppendAddressParts(std::string& out, std::span<const std::string_view> parts)
+{
+    const size_t at = out.size();
+    for (const std::string_view part : parts) {
+        const size_t before = out.size();
+        if (before > at)
+            out += ", ";
+        const size_t cleanAt = out.size();
+        AppendContactFieldText(out, part);
+        if (out.size() == cleanAt)
+            out.erase(before); // a blank part, left out with its separator
     }
+}
+
+std::string LabelledAddress(std::string_view text, bool streetFormCounts)
+{
     if (text.empty() || IsAddressText(text) || (streetFormCounts && IsStreetAddressText(text)))
-        return text;
-    return "Indirizzo: " + text;
+        return std::string(text);
+    return "Indirizzo: " + std::string(text);
 }
 
 std::string PhoneInfoLine(std::string_view label, std::string_view number)
 {
-    std::string clean = ContactFieldText(number);
-    if (label.empty() || clean.empty())
-        return clean;
-    if (ContainsIgnoringAsciiCase(clean, label))
-        return clean;
-    return std::string(label) + " " + clean;
+    std::string out;
+    AppendPhoneInfoLine(out, label, number);
+    return out;
+}
+
+void AppendPhoneInfoLine(std::string& out, std::string_view label, std::string_view number)
+{
+    const size_t at = out.size();
+    AppendContactFieldText(out, number);
+    const std::string_view clean = std::string_view(out).substr(at);
+    if (label.empty() || clean.empty() || ContainsIgnoringAsciiCase(clean, label))
+        return;
+    out.insert(at, 1, ' ');
+    out.insert(at, label);
 }
 
 std::string PhoneKindsLabel(const PhoneKinds& kinds)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,15 @@ struct ContactCard
     std::string surname;
     std::string firstName;
     std::vector<std::string> infoLines;
+};
+
+// The same, as views of texts kept elsewhere (a reader's own buffers), so
+// that a reader hands a card on without a string of its own for each text.
+struct ContactCardView
+{
+    std::string_view surname;
+    std::string_view firstName;
+    std::span<const std::string_view> infoLines;
 };
 
 using ContactLineSink = std::function<void(std::string_view line)>;
@@ -47,6 +57,8 @@ inline constexpr size_t kMaxImportTextBytes = 4 * kMaxLineBytes;
 // bytes become blanks, a ";" (which would end the field) becomes ",", and the
 // ends are trimmed.
 std::string ContactFieldText(std::string_view text);
+// The same, appended to out (which text must not lie in).
+void AppendContactFieldText(std::string& out, std::string_view text);
 
 // Hands on the contact lines that file card with exactly its names and
 // information lines: a field the reader would unquote gets one more pair of
@@ -57,6 +69,21 @@ std::string ContactFieldText(std::string_view text);
 // character boundary, until it fits; the result says whether that happened.
 bool EmitContactLines(const ContactCard& card, const ContactLineSink& onLine);
 
+// EmitContactLines for card after card of one file. It keeps its room from
+// card to card, and it copies a text only where the line needs it mended
+// (ContactFieldText) or shortened: the line is written from the card's
+// views, which need to stay valid only during emit().
+class ContactLineEmitter
+{
+public:
+    bool emit(const ContactCardView& card, const ContactLineSink& onLine);
+
+private:
+    std::vector<std::string> m_mended;     // texts ContactFieldText changed
+    std::vector<std::string_view> m_infos; // the information lines of the card's lines
+    std::string m_text;                    // the card's contact lines, each ended by a line feed
+};
+
 // The parts that are not blank, each trimmed, joined with sep.
 std::string JoinNonBlank(const std::vector<std::string>& parts, std::string_view sep);
 
@@ -66,10 +93,17 @@ std::string JoinNonBlank(const std::vector<std::string>& parts, std::string_view
 // with streetFormCounts, one in the street-and-postcode form does not
 // either (IsStreetAddressText).
 std::string AddressInfoLine(const std::vector<std::string>& parts, bool streetFormCounts = false);
+// The parts joined as AddressInfoLine joins them, appended to out (which no
+// part may lie in), without the label.
+void AppendAddressParts(std::string& out, std::span<const std::string_view> parts);
+// Text joined so, with the label AddressInfoLine gives it.
+std::string LabelledAddress(std::string_view text, bool streetFormCounts = false);
 
 // A telephone number with its Italian type label in front ("cell. 333 1",
 // "fax ufficio 06 1"); the label is left out when the number already shows it.
 std::string PhoneInfoLine(std::string_view label, std::string_view number);
+// The same, appended to out (which neither label nor number may lie in).
+void AppendPhoneInfoLine(std::string& out, std::string_view label, std::string_view number);
 
 // The kinds of telephone number the vCard TYPE values name.
 struct PhoneKinds

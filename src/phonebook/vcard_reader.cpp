@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,16 @@ bool isFoldBlank(char c)
 
 // The property name of a content line as written, without its group and
 // blanks ("TEL" of "item1.TEL;TYPE=CELL:..."); the group ("item1") goes to
-// group when asked for. Views of line: a card has many lines, and most
+// group when asked for, and where the name ends (its ";" or ":", else the
+// line's end) to nameEnd. Views of line: a card has many lines, and most
 // names are only looked at.
-std::string_view nameOf(std::string_view line, std::string_view* group = nullptr)
+std::string_view nameOf(std::string_view line, std::string_view* group = nullptr, size_t* nameEnd = nullptr)
 {
     size_t end = 0;
     while (end < line.size() && line[end] != ';' && line[end] != ':')
         ++end;
+    if (nameEnd != nullptr)
+        *nameEnd = end;
     std::string_view name = line.substr(0, end);
     const size_t dot = name.rfind('.');
     if (group != nullptr)
@@ -67,14 +71,17 @@ enum class Kind {
     ProdId
 };
 
+// The most frequent first: a card is mostly numbers and their labels.
 constexpr std::array<std::pair<std::string_view, Kind>, 16> kUsedProperties = {{
     {"TEL", Kind::Tel},
+    {"X-ABLABEL", Kind::Label},
     {"EMAIL", Kind::Email},
     {"BEGIN", Kind::Begin},
     {"END", Kind::End},
     {"VERSION", Kind::Version},
     {"N", Kind::N},
     {"FN", Kind::FN},
+    {"PRODID", Kind::ProdId},
     {"ORG", Kind::Org},
     {"TITLE", Kind::Title},
     {"ROLE", Kind::Role},
@@ -82,15 +89,14 @@ constexpr std::array<std::pair<std::string_view, Kind>, 16> kUsedProperties = {{
     {"ADR", Kind::Adr},
     {"NOTE", Kind::Note},
     {"BDAY", Kind::Bday},
-    {"X-ABLABEL", Kind::Label},
-    {"PRODID", Kind::ProdId},
 }};
 
-// The property a name, in any case, names.
+// The property a name, in any case, names. Every content line asks: the
+// lengths part most names at once.
 Kind kindOf(std::string_view name)
 {
     for (const auto& [used, kind] : kUsedProperties) {
-        if (EqualIgnoringAsciiCase(name, used))
+        if (name.size() == used.size() && EqualIgnoringAsciiCase(name, used))
             return kind;
     }
     return Kind::Other;
@@ -181,8 +187,10 @@ void addParameter(Property& property, std::string_view param)
         property.uriValue = EqualIgnoringAsciiCase(unquoted(value), "uri");
 }
 
-// Parses "group.NAME;PARAM=a,b;BARE:value" (both parameter forms) into
-// property; false when the line has no value. The value stays a view of line.
+// Parses the parameters and the value of "group.NAME;PARAM=a,b;BARE:value"
+// (both parameter forms) into property, whose kind and group the caller has
+// set from the name; false when the line has no value. The value stays a
+// view of line.
 bool parseContentLine(std::string_view line, Property& property)
 {
     // The value starts at the first ":" outside a quoted parameter value.
@@ -205,14 +213,9 @@ bool parseContentLine(std::string_view line, Property& property)
     property.value = line.substr(colon + 1);
     bool first = true;
     forEachOutsideQuotes(line.substr(0, colon), ';', [&property, &first](std::string_view part) {
-        if (!first) {
+        if (!first)
             addParameter(property, part);
-            return;
-        }
-        first = false;
-        std::string_view group;
-        property.kind = kindOf(nameOf(part, &group));
-        assignUpper(property.group, group);
+        first = false; // the name, known already
     });
     return true;
 }
@@ -244,32 +247,46 @@ bool isLatinCharset(std::string_view charset)
            charset == "WINDOWS-1252" || charset == "CP1252";
 }
 
+// True when every byte of text is ASCII; looks at eight bytes at a time.
+bool isAscii(std::string_view text)
+{
+    constexpr uint64_t kHighs = 0x8080808080808080;
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, text.data() + i, 8);
+        any |= bytes;
+    }
+    for (; i < text.size(); ++i)
+        any |= static_cast<unsigned char>(text[i]);
+    return (any & kHighs) == 0;
+}
+
 // Bytes in the card's character set as UTF-8: bytes themselves when they
 // are that already, else their conversion, made in scratch. Text marked as
 // Latin-1 is read as Windows-1252, its superset in practice; anything else
 // is UTF-8 when it is valid UTF-8, else Windows-1252.
 std::string_view toUtf8(std::string_view bytes, std::string_view charset, std::string& scratch)
 {
+    if (isAscii(bytes))
+        return bytes; // the same in every character set; most values are
     if (!isLatinCharset(charset) && IsValidUtf8(bytes))
-        return bytes;
-    bool ascii = true;
-    for (char c : bytes)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii)
         return bytes;
     scratch.clear();
     AppendWindows1252AsUtf8(scratch, bytes);
     return scratch;
 }
 
-// Removes the backslash escapes of vCard 3.0 and 4.0 text values: \n \N \,
-// \; \\ (anything else keeps its backslash).
-std::string unescape3(std::string_view text)
+// Appends text to out without the backslash escapes of vCard 3.0 and 4.0
+// text values: \n \N \, \; \\ (anything else keeps its backslash).
+void appendUnescaped3(std::string& out, std::string_view text)
 {
-    if (text.find('\\') == std::string_view::npos)
-        return std::string(text);
-    std::string out;
-    out.reserve(text.size());
+    if (text.find('\\') == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
+    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size()) {
             const char next = text[i + 1];
@@ -286,20 +303,31 @@ std::string unescape3(std::string_view text)
         }
         out += text[i];
     }
+}
+
+std::string unescape3(std::string_view text)
+{
+    std::string out;
+    appendUnescaped3(out, text);
     return out;
 }
 
 // vCard 2.1 escapes only ";" with a backslash: any other backslash, as in
 // "C:\nuovo\Nomi", is a character of the text.
-std::string unescape21(std::string_view text)
+void appendUnescaped21(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
+    out.reserve(out.size() + text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == ';')
             continue;
         out += text[i];
     }
+}
+
+std::string unescape21(std::string_view text)
+{
+    std::string out;
+    appendUnescaped21(out, text);
     return out;
 }
 
@@ -321,7 +349,7 @@ template <typename OnPart> void forEachUnescaped(std::string_view text, char sep
     onPart(text.substr(start));
 }
 
-std::string phoneLabel(const Property& tel)
+PhoneKinds phoneKinds(const Property& tel)
 {
     PhoneKinds kinds;
     kinds.fax = tel.hasType("FAX");
@@ -329,7 +357,7 @@ std::string phoneLabel(const Property& tel)
     kinds.pager = tel.hasType("PAGER");
     kinds.home = tel.hasType("HOME");
     kinds.work = tel.hasType("WORK");
-    return PhoneKindsLabel(kinds);
+    return kinds;
 }
 
 // "1980-03-12", "19800312", "--0312", "--03-12", with or without a time:
@@ -373,8 +401,19 @@ std::string ownLabel(std::string_view label)
     return text.substr(4, text.size() - 8);
 }
 
+// A text in one of the card builder's buffers, by place: a view would not
+// survive the buffer's growth.
+struct TextSpan
+{
+    size_t at = 0;
+    size_t size = 0;
+};
+
 // The card being read. One builder serves every card of a file, so that
-// its lists keep their room from card to card.
+// its lists and buffers keep their room from card to card. The texts of a
+// card go into two buffers, not into a string each: the information lines
+// as they will stand (m_text), and the numbers, dates, groups and labels
+// kept until the card's end ties them together (m_values).
 class CardBuilder
 {
 public:
@@ -383,6 +422,8 @@ public:
     {
         m_version3 = version3;
         m_ownCard = false;
+        m_text.clear();
+        m_values.clear();
         m_grouped.clear();
         m_addresses.clear();
         m_groupLabels.clear();
@@ -414,7 +455,8 @@ public:
             components(value, " ", m_name);
             m_name.resize(5);
         } else if (kind == Kind::FN) {
-            m_formattedName = unescape(value);
+            m_formattedName.clear();
+            appendUnescaped(m_formattedName, value);
         } else if (kind == Kind::Org) {
             std::vector<std::string> parts;
             components(value, ",", parts);
@@ -424,120 +466,198 @@ public:
             m_titles.push_back(unescape(value));
             orgLine();
         } else if (kind == Kind::Tel) {
-            std::string number = unescape(value);
-            if (property.uriValue && AsciiLower(number).starts_with("tel:"))
-                number.erase(0, 4);
-            if (!property.group.empty())
-                m_grouped.push_back({m_infos.size(), property.group, number, false});
-            m_infos.push_back(PhoneInfoLine(phoneLabel(property), number));
+            m_scratch.clear();
+            appendUnescaped(m_scratch, value);
+            std::string_view number = m_scratch;
+            if (property.uriValue && number.size() >= 4 && EqualIgnoringAsciiCase(number.substr(0, 4), "tel:"))
+                number.remove_prefix(4);
+            if (property.group.empty()) {
+                const size_t at = m_text.size();
+                AppendPhoneInfoLine(m_text, PhoneKindsLabel(phoneKinds(property)), number);
+                m_infos.push_back({at, m_text.size() - at});
+            } else {
+                // A label of its own may follow in the group: the line is
+                // written at the card's end.
+                m_grouped.push_back({m_infos.size(), keep(property.group), keep(number), false, phoneKinds(property)});
+                m_infos.emplace_back();
+            }
         } else if (kind == Kind::Email || kind == Kind::Url || kind == Kind::Note) {
-            m_infos.push_back(unescape(value));
+            const size_t at = m_text.size();
+            appendUnescaped(m_text, value);
+            m_infos.push_back({at, m_text.size() - at});
         } else if (kind == Kind::Adr) {
-            std::vector<std::string> parts;
-            components(value, ",", parts);
-            parts.resize(7);
+            components(value, ",", m_parts);
+            m_parts.resize(7);
             // post office box; extended address; street; locality; region; postal code; country
-            m_addresses.push_back(
-                {m_infos.size(), {parts[2], parts[1], parts[0], parts[5], parts[3], parts[4], parts[6]}});
+            const std::string_view ordered[] = {m_parts[2], m_parts[1], m_parts[0], m_parts[5],
+                                                m_parts[3], m_parts[4], m_parts[6]};
+            // Joined now; whether it needs a label is known at the card's end.
+            const size_t at = m_values.size();
+            AppendAddressParts(m_values, ordered);
+            m_addresses.push_back({m_infos.size(), {at, m_values.size() - at}});
             m_infos.emplace_back();
         } else if (kind == Kind::Label) {
-            if (!property.group.empty())
-                m_groupLabels[property.group] = unescape(value);
+            if (!property.group.empty()) {
+                const TextSpan group = keep(property.group);
+                const size_t at = m_values.size();
+                appendUnescaped(m_values, value);
+                m_groupLabels.push_back({group, {at, m_values.size() - at}});
+            }
         } else if (kind == Kind::Bday) {
             const std::string date = birthdayDate(Trim(unescape(value)));
             if (!property.group.empty())
-                m_grouped.push_back({m_infos.size(), property.group, date, true});
-            m_infos.push_back("Compleanno: " + date);
+                m_grouped.push_back({m_infos.size(), keep(property.group), keep(date), true, {}});
+            const size_t at = m_text.size();
+            m_text += "Compleanno: ";
+            m_text += date;
+            m_infos.push_back({at, m_text.size() - at});
         } else if (kind == Kind::ProdId) {
-            m_ownCard = Trim(unescape(value)) == kTelvoxProductId;
+            m_scratch.clear();
+            appendUnescaped(m_scratch, value);
+            m_ownCard = TrimmedView(m_scratch) == kTelvoxProductId;
         }
     }
 
-    // The card read since start(); valid until the next start().
-    const ContactCard& finish()
+    // The card read since start(), as views of the builder's own texts:
+    // valid until the next start().
+    ContactCardView finish()
     {
-        ContactCard& card = m_card;
-        card.surname.clear();
-        card.firstName.clear();
         // Given name(s), additional names, honorific prefixes and suffixes.
-        std::string first;
+        m_firstName.clear();
         for (const size_t part : {3, 1, 2, 4}) {
             const std::string_view text = TrimmedView(m_name[part]);
             if (text.empty())
                 continue;
-            if (!first.empty())
-                first += ' ';
-            first += text;
+            if (!m_firstName.empty())
+                m_firstName += ' ';
+            m_firstName += text;
         }
-        if (!IsBlank(m_name[0]) || !first.empty()) {
-            card.surname = Trim(m_name[0]);
-            card.firstName = std::move(first);
+        std::string_view surname;
+        std::string_view firstName;
+        if (!IsBlank(m_name[0]) || !m_firstName.empty()) {
+            surname = TrimmedView(m_name[0]);
+            firstName = m_firstName;
         } else if (!IsBlank(m_formattedName)) {
             // "Mario Rossi": the last word is taken for the surname.
-            const std::string formatted = Trim(m_formattedName);
+            const std::string_view formatted = TrimmedView(m_formattedName);
             const size_t blank = formatted.find_last_of(" \t");
-            if (blank == std::string::npos) {
-                card.surname = formatted;
+            if (blank == std::string_view::npos) {
+                surname = formatted;
             } else {
-                card.surname = formatted.substr(blank + 1);
-                card.firstName = Trim(formatted.substr(0, blank));
+                surname = formatted.substr(blank + 1);
+                firstName = TrimmedView(formatted.substr(0, blank));
             }
         } else if (!m_org.empty()) {
-            card.surname = m_org;
+            surname = m_org;
             m_orgIsName = true;
         }
         // A single name (a family name missing) goes to the surname, so the
         // contact is filed under its letter rather than under "?".
-        if (IsBlank(card.surname)) {
-            card.surname = card.firstName;
-            card.firstName.clear();
+        if (IsBlank(surname)) {
+            surname = firstName;
+            firstName = {};
         }
         if (m_orgLine >= 0) {
             std::vector<std::string> parts;
             if (!m_orgIsName)
                 parts.push_back(m_org);
             parts.insert(parts.end(), m_titles.begin(), m_titles.end());
-            m_infos[static_cast<size_t>(m_orgLine)] = JoinNonBlank(parts, ", ");
+            setInfo(static_cast<size_t>(m_orgLine), JoinNonBlank(parts, ", "));
         }
         // A card Telvox wrote holds each address as the book had it, also
         // one that only the street-and-postcode form tells for an address.
         for (const PendingAddress& address : m_addresses)
-            m_infos[address.index] = AddressInfoLine(address.parts, m_ownCard);
+            setInfo(address.index, LabelledAddress(valueText(address.text), m_ownCard));
         // A label of its own for a number or a birthday, given in the same
-        // group.
+        // group; a number without one is labelled by its types.
         for (const GroupedValue& grouped : m_grouped) {
-            const auto label = m_groupLabels.find(grouped.group);
-            if (label == m_groupLabels.end())
+            const std::string_view value = valueText(grouped.value);
+            std::string_view label;
+            if (!labelOf(valueText(grouped.group), label)) {
+                if (!grouped.birthday) {
+                    const size_t at = m_text.size();
+                    AppendPhoneInfoLine(m_text, PhoneKindsLabel(grouped.kinds), value);
+                    m_infos[grouped.index] = {at, m_text.size() - at};
+                }
                 continue;
-            m_infos[grouped.index] = grouped.birthday ? JoinNonBlank({label->second, grouped.value}, " ")
-                                                      : PhoneInfoLine(ownLabel(label->second), grouped.value);
+            }
+            if (grouped.birthday) {
+                setInfo(grouped.index, JoinNonBlank({std::string(label), std::string(value)}, " "));
+            } else {
+                const size_t at = m_text.size();
+                AppendPhoneInfoLine(m_text, ownLabel(label), value);
+                m_infos[grouped.index] = {at, m_text.size() - at};
+            }
         }
-        card.infoLines.swap(m_infos);
-        return card;
+        m_infoViews.clear();
+        for (const TextSpan& info : m_infos)
+            m_infoViews.push_back(std::string_view(m_text).substr(info.at, info.size));
+        return {surname, firstName, m_infoViews};
     }
 
 private:
+    void appendUnescaped(std::string& out, std::string_view text) const
+    {
+        if (m_version3)
+            appendUnescaped3(out, text);
+        else
+            appendUnescaped21(out, text);
+    }
+
     std::string unescape(std::string_view text) const { return m_version3 ? unescape3(text) : unescape21(text); }
+
+    // text kept in m_values (which text must not lie in).
+    TextSpan keep(std::string_view text)
+    {
+        const size_t at = m_values.size();
+        m_values += text;
+        return {at, text.size()};
+    }
+
+    std::string_view valueText(TextSpan span) const { return std::string_view(m_values).substr(span.at, span.size); }
+
+    // The label given last in group, as a view of m_values; false when the
+    // group has none.
+    bool labelOf(std::string_view group, std::string_view& label) const
+    {
+        for (auto given = m_groupLabels.rbegin(); given != m_groupLabels.rend(); ++given) {
+            if (valueText(given->group) == group) {
+                label = valueText(given->text);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void setInfo(size_t index, std::string_view text)
+    {
+        m_infos[index] = {m_text.size(), text.size()};
+        m_text += text;
+    }
 
     // The components of a structured value, unescaped. In vCard 3.0 and 4.0
     // an unescaped "," inside a component separates several values (two
     // given names): they are joined with listJoin. Version 2.1 has no lists.
-    // They go to parts, which keeps its room.
+    // They go to parts, whose strings keep their room.
     void components(std::string_view value, std::string_view listJoin, std::vector<std::string>& parts) const
     {
-        parts.clear();
-        forEachUnescaped(value, ';', [this, listJoin, &parts](std::string_view part) {
+        size_t count = 0;
+        forEachUnescaped(value, ';', [this, listJoin, &parts, &count](std::string_view part) {
+            if (count == parts.size())
+                parts.emplace_back();
+            std::string& joined = parts[count++];
+            joined.clear();
             if (!m_version3) {
-                parts.push_back(unescape21(part));
+                appendUnescaped21(joined, part);
                 return;
             }
-            std::string& joined = parts.emplace_back();
             forEachUnescaped(part, ',', [listJoin, &joined](std::string_view item) {
                 if (!joined.empty())
                     joined += listJoin;
-                joined += unescape3(item);
+                appendUnescaped3(joined, item);
             });
         });
+        parts.resize(count);
     }
 
     void orgLine()
@@ -550,33 +670,45 @@ private:
 
     struct GroupedValue
     {
-        size_t index; // into m_infos
-        std::string group;
-        std::string value; // the number, or the birthday's date
+        size_t index;   // into m_infos
+        TextSpan group; // in m_values
+        TextSpan value; // the number, or the birthday's date, in m_values
         bool birthday;
+        PhoneKinds kinds; // of a number: its label when the group gives none
     };
 
     struct PendingAddress
     {
-        size_t index; // into m_infos
-        std::vector<std::string> parts;
+        size_t index;  // into m_infos
+        TextSpan text; // its parts joined, in m_values
+    };
+
+    struct GroupLabel
+    {
+        TextSpan group; // in m_values
+        TextSpan text;  // in m_values
     };
 
     bool m_version3 = true;
     bool m_ownCard = false;
     std::string m_decoded;   // a quoted-printable value, decoded
     std::string m_converted; // a value turned into UTF-8
-    ContactCard m_card;
+    std::string m_scratch;   // a value unescaped
+    std::string m_text;      // the information lines, one after the other
+    std::string m_values;    // texts kept until finish()
     std::vector<GroupedValue> m_grouped;
     std::vector<PendingAddress> m_addresses;
-    std::map<std::string, std::string> m_groupLabels;
+    std::vector<GroupLabel> m_groupLabels;
     std::vector<std::string> m_name = std::vector<std::string>(5);
+    std::vector<std::string> m_parts; // of an address
+    std::string m_firstName;
     std::string m_formattedName;
     std::string m_org;
     bool m_orgIsName = false;
     std::vector<std::string> m_titles;
     int m_orgLine = -1;
-    std::vector<std::string> m_infos;
+    std::vector<TextSpan> m_infos; // in m_text
+    std::vector<std::string_view> m_infoViews;
 };
 
 bool isQuotedPrintable(std::string_view firstLine)
@@ -628,6 +760,7 @@ ExchangeCounts ReadVCardContacts(std::string_view text, const ContactLineSink& o
 ExchangeCounts ReadVCardContacts(LineSource& lines, const ContactLineSink& onLine)
 {
     CardBuilder card;
+    ContactLineEmitter emitter;
     bool inCard = false;
     bool version3 = true;
     ExchangeCounts counts;
@@ -637,16 +770,25 @@ ExchangeCounts ReadVCardContacts(LineSource& lines, const ContactLineSink& onLin
     while (lines.next(first)) {
         if (first.empty() || isFoldBlank(first.front()))
             continue; // the rest of a value not used, or a stray blank line
-        if (kindOf(nameOf(first)) == Kind::Other) {
+        // The name is looked up once, in the first physical line; only a
+        // name that runs on into a folded line is looked up again below.
+        std::string_view group;
+        size_t nameEnd = 0;
+        property.kind = kindOf(nameOf(first, &group, &nameEnd));
+        if (property.kind == Kind::Other) {
             // A picture or key runs over many folded lines: skipped unread.
             std::string_view skipped;
             while (isFolded(lines))
                 lines.next(skipped);
             continue;
         }
+        const bool nameWhole = nameEnd < std::min(first.size(), kMaxImportTextBytes);
+        // A line whose name ends at its ":" has no parameters, no encoding.
+        const bool mayBeQuotedPrintable = !nameWhole || first[nameEnd] != ':';
+        assignUpper(property.group, group); // first is not valid past the next line
         bool whole = true;
         logical.assign(first.substr(0, kMaxImportTextBytes));
-        if (isQuotedPrintable(logical)) {
+        if (mayBeQuotedPrintable && isQuotedPrintable(logical)) {
             // A soft line break "=" at the end joins the next line.
             std::string_view more;
             while (!logical.empty() && logical.back() == '=' && lines.next(more)) {
@@ -661,20 +803,23 @@ ExchangeCounts ReadVCardContacts(LineSource& lines, const ContactLineSink& onLin
             whole = appendBounded(logical, folded.substr(1)) && whole;
         if (!whole)
             counts.shortened = true;
+        if (!nameWhole) {
+            property.kind = kindOf(nameOf(logical, &group));
+            assignUpper(property.group, group);
+        }
 
         if (!parseContentLine(logical, property))
             continue; // garbage
-        const bool vcard = EqualIgnoringAsciiCase(TrimmedView(property.value), "VCARD");
         if (property.kind == Kind::Begin) {
-            if (vcard) {
+            if (EqualIgnoringAsciiCase(TrimmedView(property.value), "VCARD")) {
                 // A BEGIN inside a card breaks it: the card so far is dropped.
                 version3 = true;
                 card.start(version3);
                 inCard = true;
             }
         } else if (property.kind == Kind::End) {
-            if (vcard && inCard) {
-                if (EmitContactLines(card.finish(), onLine))
+            if (inCard && EqualIgnoringAsciiCase(TrimmedView(property.value), "VCARD")) {
+                if (emitter.emit(card.finish(), onLine))
                     counts.shortened = true;
                 ++counts.filed;
                 inCard = false;

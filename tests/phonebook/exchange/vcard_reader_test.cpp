@@ -115,6 +115,16 @@ TEST(VCardReader, CardsAsRealProgramsWriteThem)
          "TEL;VALUE=uri;TYPE=\"cell,voice\":tel:+39-347-1234567\n"
          "EMAIL;TYPE=work:anna@example.org\nEND:VCARD\n",
          {"Bianchi;Anna Maria;cell. +39-347-1234567;anna@example.org"}},
+        {"item groups: a number without a label, a label before its number and given twice, a birthday's own "
+         "label; a name folded at its end, one folded into another name",
+         "BEGIN:VCARD\nVERSION:3.0\nN:Blu;Rita;;;\n"
+         "item1.TEL;TYPE=CELL:333 1\n"
+         "item2.X-ABLabel:Vecchio\nitem2.X-ABLabel:Ufficio Roma\nitem2.TEL;TYPE=WORK:06 2\n"
+         "item3.BDAY:--0312\nitem3.X-ABLabel:Onomastico\n"
+         "EMAIL\n :rita@example.it\n"
+         "TEL\n X:06 9\n"
+         "END:VCARD\n",
+         {"Blu;Rita;cell. 333 1;Ufficio Roma 06 2;Onomastico 12/03;rita@example.it"}},
         {"3.0 given names as a list, a pager",
          "BEGIN:VCARD\nVERSION:3.0\nN:Verdi;Luca,Maria;;;\nTEL;TYPE=PAGER:0330 12\nEND:VCARD\n",
          {"Verdi;Luca Maria;cercapersone 0330 12"}},
