@@ -10,7 +10,7 @@ build=${1:-build/debug}
 runs=${2:-20}
 command -v stress-ng >/dev/null || { echo "stress-ng is missing (scripts/install-deps.sh test installs it)" >&2; exit 1; }
 
-real_ends='telvox_docking|SecondStartTest|TelvoxEndedDuringACall|DialerWithSoftwareModem|CallActionTapi|TelLinkTest|InstanceSecondUser|XdgTelephonyTest|DialerTelephonyTest'
+real_ends='telvox_docking|SecondStartTest|SharedTmpStartTest|InstanceHandOff|CallHistoryTest|TelvoxEndedDuringACall|DialerWithSoftwareModem|CallActionTapi|TelLinkTest|InstanceSecondUser|XdgTelephonyTest|DialerTelephonyTest'
 
 stress-ng --cpu "$(nproc)" --timeout 3h >/dev/null 2>&1 &
 stress_pid=$!
