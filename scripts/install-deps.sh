@@ -38,6 +38,9 @@ test_packages=(
     passwd
     # The installed tree and the package, checked with Debian's own tools.
     desktop-file-utils appstream lintian man-db
+    # The shared phone book against Debian's two CardDAV servers: Radicale
+    # (with htpasswd users) and Xandikos; curl plays another CardDAV client.
+    radicale xandikos apache2-utils curl
 )
 
 case "${1:-run}" in
