@@ -49,7 +49,7 @@ SyncState LoadSyncState(const std::filesystem::path& dir)
         return state;
     state.collection = root.value(QStringLiteral("collection")).toString();
     state.syncToken = root.value(QStringLiteral("syncToken")).toString();
-    for (const QJsonValue& item : root.value(QStringLiteral("contacts")).toArray()) {
+    for (const auto& item : root.value(QStringLiteral("contacts")).toArray()) {
         const QJsonObject entry = item.toObject();
         ContactKey key{ss(entry.value(QStringLiteral("surname"))), ss(entry.value(QStringLiteral("firstName")))};
         SyncedContact contact;
@@ -57,7 +57,7 @@ SyncState LoadSyncState(const std::filesystem::path& dir)
         contact.etag = entry.value(QStringLiteral("etag")).toString().toUtf8();
         contact.uid = ss(entry.value(QStringLiteral("uid")));
         contact.foreign = ss(entry.value(QStringLiteral("foreign")));
-        for (const QJsonValue& line : entry.value(QStringLiteral("lines")).toArray())
+        for (const auto& line : entry.value(QStringLiteral("lines")).toArray())
             contact.lines.push_back(ss(line));
         if (!key.surname.empty() && !contact.path.isEmpty())
             state.contacts[std::move(key)] = std::move(contact);
