@@ -72,8 +72,7 @@ class CurlScript
 {
 public:
     explicit CurlScript(const QString& path) : m_file(path) { m_file.open(QIODevice::WriteOnly); }
-    void request(const QByteArray& method, const QUrl& url, const QString& bodyFile,
-                 const QList<QByteArray>& headers)
+    void request(const QByteArray& method, const QUrl& url, const QString& bodyFile, const QList<QByteArray>& headers)
     {
         QByteArray block = "url = \"" + url.toEncoded() + "\"\nrequest = \"" + method + "\"\n";
         block += QByteArray("user = \"") + CardDavServer::kUser + ":" + CardDavServer::kPassword + "\"\n";
@@ -180,11 +179,10 @@ void BM_SyncAgainstCurl(benchmark::State& state)
                      {"Content-Type: text/vcard; charset=utf-8"});
         step.request("REPORT", curlBook, writeBody(dir, QStringLiteral("sync3.xml"), SyncCollectionBody(token)),
                      {"Content-Type: application/xml; charset=utf-8", "Depth: 0"});
-        step.request(
-            "REPORT", curlBook,
-            writeBody(dir, QStringLiteral("get1.xml"),
-                      MultigetBody({UrlForPath(curlBook, paths.front()).path(QUrl::FullyEncoded).toUtf8()})),
-            {"Content-Type: application/xml; charset=utf-8", "Depth: 1"});
+        step.request("REPORT", curlBook,
+                     writeBody(dir, QStringLiteral("get1.xml"),
+                               MultigetBody({UrlForPath(curlBook, paths.front()).path(QUrl::FullyEncoded).toUtf8()})),
+                     {"Content-Type: application/xml; charset=utf-8", "Depth: 1"});
         const double curlIncremental = runCurl(step.close());
 
         state.SetIterationTime(telvoxFirst + telvoxSecond + telvoxIncremental);
