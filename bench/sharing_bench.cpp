@@ -29,7 +29,14 @@ using namespace telvox;
 using namespace telvox::sharing;
 using telvox::test::CardDavServer;
 
-constexpr int kContacts = 10000;
+// TELVOX_SYNC_BENCH_CONTACTS sets another size: Radicale checks the bcrypt
+// password on every request, so 10,000 cards take some minutes per client.
+int contactCount()
+{
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("TELVOX_SYNC_BENCH_CONTACTS", &ok);
+    return ok && count > 0 ? count : 10000;
+}
 
 struct Desk
 {
@@ -123,7 +130,7 @@ void BM_SyncAgainstCurl(benchmark::State& state)
 
     for (auto _ : state) {
         Desk a(server.addressBook());
-        for (const std::string& line : bench::GenerateContactLines({.contacts = kContacts, .seed = 7}))
+        for (const std::string& line : bench::GenerateContactLines({.contacts = contactCount(), .seed = 7}))
             a.document.addContactLine(line);
         const double telvoxFirst = a.sync();
         Desk b(server.addressBook());
