@@ -41,8 +41,20 @@ step="configuring the debug build (cmake --preset debug)"
 cmake --preset debug -DTELVOX_WERROR=$werror >/dev/null
 step="building the debug build"
 cmake --build --preset debug -j "$jobs"
+# Runs ctest; in CI, where every real end (iaxmodem, root for a second user)
+# is there, a test that skipped for want of one counts as failed: it proved
+# nothing.
+run_ctest() {
+    local log=build/ctest-$1.log
+    ctest --preset "$1" -j "$jobs" 2>&1 | tee "$log"
+    if [ "${CI:-}" = "true" ] && grep -q '^The following tests did not run:' "$log"; then
+        echo "test.sh: tests were skipped (see above); in CI that is a failure." >&2
+        false
+    fi
+}
+
 step="running the tests of the debug build (ctest --preset debug)"
-ctest --preset debug -j "$jobs"
+run_ctest debug
 
 # Static checks of the product's sources with the curated list in .clang-tidy.
 step="running clang-tidy on src/"
@@ -59,7 +71,7 @@ if [ "${TELVOX_SKIP_SANITIZERS:-}" != "1" ]; then
     step="building the sanitizer build"
     cmake --build --preset asan-ubsan -j "$jobs"
     step="running the tests under AddressSanitizer and UBSan (ctest --preset asan-ubsan)"
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan-ubsan -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest asan-ubsan
 fi
 
 trap - ERR

@@ -10,6 +10,9 @@ set -euo pipefail
 run_packages=(
     g++ cmake make pkg-config
     qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
+    # The tree view's private header: rows added to an open branch go into
+    # its row list instead of a layout of the whole tree.
+    qt6-base-private-dev
     xdg-utils
     # run.sh without a display: a virtual X server and the screenshot.
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
@@ -29,6 +32,9 @@ test_packages=(
     # A real AT modem on a pseudo-terminal for the serial port tests, and
     # strace to see what it read.
     iaxmodem strace
+    # Both cores kept busy while the real-end tests are run again and again
+    # (scripts/stress-real-ends.sh).
+    stress-ng
     # The test of the real program under a window manager: openbox, and
     # xdotool to click; Xvfb and xwininfo/xprop come with the run set.
     openbox xdotool

@@ -5,6 +5,9 @@
 #include "MainUnit.h"
 #include "RubricaUnit.h"
 #include "phonebook_document.h"
+#include "rubrica/recent_calls_window.h"
+
+#include <QPushButton>
 
 #include <string>
 #include <vector>
@@ -21,6 +24,23 @@ void ConnectWindows(TFormMain& formMain, TFormSetup* formSetup, TFormRubrica& fo
     QObject::connect(&formRubrica, &TFormRubrica::newContactRequested, &formInserisci, &TFormInserisci::exec);
     QObject::connect(&formInserisci, &TFormInserisci::contactEntered, &formInserisci,
                      [&phoneBook](const std::vector<std::string>& lines) { phoneBook.addTypedContact(lines); });
+}
+
+void ConnectRecentCalls(TFormMain& formMain, TFormRubrica& formRubrica, TFormChiamate& formChiamate,
+                        CallHistory& history)
+{
+    formMain.setCallHistory(&history);
+    QObject::connect(&formRubrica, &TFormRubrica::recentCallsRequested, &formChiamate, [&formChiamate] {
+        formChiamate.show();
+        formChiamate.raise();
+        formChiamate.activateWindow();
+    });
+    QObject::connect(&formChiamate, &TFormChiamate::callRequested, &formMain, &TFormMain::callNumber);
+    // A call placed while the list is open shows up in it.
+    QObject::connect(formMain.callButton(), &QPushButton::clicked, &formChiamate, [&formChiamate] {
+        if (formChiamate.isVisible())
+            formChiamate.refresh();
+    });
 }
 
 } // namespace telvox

@@ -3,7 +3,9 @@
 
 namespace telvox {
 
+class CallHistory;
 class PhoneBookDocument;
+class TFormChiamate;
 class TFormInserisci;
 class TFormMain;
 class TFormRubrica;
@@ -17,5 +19,11 @@ class TFormSetup;
 // settings dialog (null) the dial pad calls with its defaults.
 void ConnectWindows(TFormMain& formMain, TFormSetup* formSetup, TFormRubrica& formRubrica,
                     TFormInserisci& formInserisci, PhoneBookDocument& phoneBook);
+
+// Links the recent calls: the dial pad keeps each call in the history, the
+// phone book window's "Chiamate recenti" shows the window, whose numbers go
+// to the dial pad to be called again.
+void ConnectRecentCalls(TFormMain& formMain, TFormRubrica& formRubrica, TFormChiamate& formChiamate,
+                        CallHistory& history);
 
 } // namespace telvox

@@ -5,6 +5,7 @@
 #include "MainUnit.h"
 #include "RubricaUnit.h"
 #include "SetupUnit.h"
+#include "call_history.h"
 #include "connect_windows.h"
 #include "dial_pad_requests.h"
 #include "display_check.h"
@@ -16,6 +17,7 @@
 #include "posix_serial_ports.h"
 #include "qt_prompter.h"
 #include "qt_start_guard.h"
+#include "rubrica/recent_calls_window.h"
 #include "services.h"
 #include "start_up.h"
 #include "telvox_application.h"
@@ -82,8 +84,14 @@ int main(int argc, char** argv)
     telvox::TFormRubrica formRubrica(services, phoneBook);
     telvox::TFormInserisci formInserisci(services);
     telvox::ConnectWindows(formMain, &formSetup, formRubrica, formInserisci, phoneBook);
+    // The calls placed, beside the phone book; a history that cannot be read
+    // starts empty and does not stand in the way of calls.
+    telvox::CallHistory history((telvox::PhoneBookDirectory() + "/chiamate.csv").toStdString());
+    history.load();
+    telvox::TFormChiamate formChiamate(prompter, history);
+    telvox::ConnectRecentCalls(formMain, formRubrica, formChiamate, history);
     for (QWidget* w : {static_cast<QWidget*>(&formSetup), static_cast<QWidget*>(&formRubrica),
-                       static_cast<QWidget*>(&formInserisci)})
+                       static_cast<QWidget*>(&formInserisci), static_cast<QWidget*>(&formChiamate)})
         w->setAttribute(Qt::WA_QuitOnClose, false);
 
     telvox::DialPadRequests requests(formMain, prompter);

@@ -220,7 +220,11 @@ void TDialer::dialDirect(QString& status)
                 result = answer.take(connection->read());
             return !result || !IsCallFailure(*result);
         });
-        connection->write(kHangUp, QDeadlineTimer(kWriteTime)); // its failure is not reported
+        // Its failure is not reported. The port is given back once the modem
+        // has answered: before that, restoring the port's settings would
+        // echo the answer back to it.
+        if (connection->write(kHangUp, QDeadlineTimer(kWriteTime)))
+            awaitResult(*connection, QDeadlineTimer(HangUpWait));
         if (result && IsCallFailure(*result)) {
             // Hung up and given back before the user reads why.
             connection.reset();
@@ -233,7 +237,8 @@ void TDialer::dialDirect(QString& status)
         m_prompter.message(MessageKind::Error, texts.dialError, MessageButtons::Ok);
         status = QStringLiteral("DIALERROR");
     }
-    // Closing waits (briefly) for the modem's answer to the last command.
+    // Closing gives the port back; after a write nobody read the answer to,
+    // it first waits (briefly) for that answer.
     connection.reset();
 }
 

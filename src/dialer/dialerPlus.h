@@ -36,6 +36,9 @@ public:
     // How long the modem may take to answer the initialisation string before
     // the dial command goes out all the same.
     std::chrono::milliseconds AnswerWait{2000};
+    // How long the modem may take to answer the hang-up before the port is
+    // given back all the same.
+    std::chrono::milliseconds HangUpWait{1000};
 
     // Leaves "OK", "TapiConnected", "COMOPENERROR", "DIALERROR",
     // "TapiNotAvailable", "TapiFull" or "TapiInvalidAddress" in status, or

@@ -3,17 +3,20 @@
 
 #include "RubricaUnit.h"
 #include "SetupUnit.h"
+#include "call_history.h"
 #include "call_plan.h"
 #include "dialerPlus.h"
 #include "error_display.h"
 #include "form_layout.h"
 #include "images.h"
+#include "number_owners.h"
 #include "phonebook_document.h"
 #include "phonebook_file.h"
 #include "prompter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
@@ -25,6 +28,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
+
+#include <chrono>
 
 namespace telvox {
 
@@ -80,6 +85,12 @@ void moveOuterTo(QWidget* window, QPoint outer)
     handle->setPosition(outer + QPoint(frame.left(), frame.top()));
 }
 
+// How long after it is shown the phone book is docked again when the window
+// manager puts it elsewhere, and how often it is looked at meanwhile. Long
+// enough for a window manager on a busy machine.
+constexpr std::chrono::milliseconds kBookSettleTime{15000};
+constexpr std::chrono::milliseconds kBookSettleCheck{200};
+
 bool noModifier(const QKeyEvent* event)
 {
     return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -101,6 +112,10 @@ TFormMain::TFormMain(Services services, QWidget* parent) : QWidget(parent), m_se
     setPalette(pal);
     SetFontPixelSize(this, 11);
 
+    m_bookSettle = new QTimer(this);
+    m_bookSettle->setInterval(kBookSettleCheck);
+    connect(m_bookSettle, &QTimer::timeout, this, &TFormMain::dockAgainWhenMisplaced);
+
     Dialer1 = new TDialer(m_services.prompter, m_services.serialPorts, m_services.telephony, this);
     Dialer1->setObjectName("Dialer1");
 
@@ -118,6 +133,8 @@ void TFormMain::buildControls()
     FLD_Numero->setPalette(numberPalette);
     SetFontPixelSize(FLD_Numero, 13);
     FLD_Numero->setFrame(true);
+    // Typing begins a new walk through the numbers called.
+    connect(FLD_Numero, &QLineEdit::textEdited, this, [this] { m_walk.reset(); });
 
     Tastiera = place(new QFrame(this), "Tastiera", 2, 30, 97, 125);
     Tastiera->setAutoFillBackground(true);
@@ -227,14 +244,15 @@ void TFormMain::RubricaClick()
         m_formRubrica->hide();
         return;
     }
-    m_bookRedocks = 3;
     m_formRubrica->show();
     m_formRubrica->raise();
     m_formRubrica->activateWindow();
     // Dock it at once rather than at the next placement of the dial pad.
     FormConstrainedResize();
-    if (outerGeometry(m_formRubrica) == m_bookTarget)
-        m_bookRedocks = 0; // already in place: nothing to wait for
+    if (outerGeometry(m_formRubrica) != m_bookTarget) {
+        m_bookShown.start();
+        m_bookSettle->start();
+    }
 }
 
 void TFormMain::BTN_ChiamaClick()
@@ -242,8 +260,8 @@ void TFormMain::BTN_ChiamaClick()
     BTN_Chiama->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { BTN_Chiama->setEnabled(true); });
 
-    const CallPlan plan =
-        PlanCall(FLD_Numero->text(), callSettings(), m_formSetup ? m_formSetup->dialingRules() : DialingRules{});
+    const QString typed = FLD_Numero->text();
+    const CallPlan plan = PlanCall(typed, callSettings(), m_formSetup ? m_formSetup->dialingRules() : DialingRules{});
     Dialer1->InitString = plan.initString;
     if (plan.shownNumber)
         FLD_Numero->setText(*plan.shownNumber);
@@ -260,12 +278,28 @@ void TFormMain::BTN_ChiamaClick()
     Dialer1->NumberToDial = plan.number;
 
     Dialer1->Dial(status);
+    recordCall(plan, typed, status);
 
     if (status != QLatin1String("OK") && status != QLatin1String("TapiConnected")) {
         m_services.prompter.message(MessageKind::Information,
                                     "Chiamata non riuscita!\nIl sistema ha riportato il seguente errre:\n" + status,
                                     MessageButtons::Ok);
     }
+}
+
+// Keeps the call in the history, with the contacts whose number it is when
+// the phone book is open.
+void TFormMain::recordCall(const CallPlan& plan, const QString& typed, const QString& status)
+{
+    m_walk.reset();
+    if (!m_history)
+        return;
+    const DialingRules rules = m_formSetup ? m_formSetup->dialingRules() : DialingRules{};
+    const QString owners = phoneBookLoaded() ? OwnersOfNumber(m_phoneBook->book(), typed, rules) : QString();
+    const QString mode = plan.mode == mTapi ? QStringLiteral("TAPI") : QStringLiteral("Diretta");
+    const QDateTime now = QDateTime::currentDateTime();
+    // A history that cannot be written must not stand in the way of calls.
+    m_history->append({now.addMSecs(-now.time().msec()), plan.number, typed.trimmed(), owners, mode, status});
 }
 
 // The live settings, read from the settings dialog's controls at every call.
@@ -318,6 +352,15 @@ bool TFormMain::handleWindowKey(QKeyEvent* event, QWidget* focused)
     if (key == Qt::Key_Escape && noModifier(event)) {
         if (AT->isEnabled())
             AT->click();
+        return true;
+    }
+    if (focused == FLD_Numero && (key == Qt::Key_Up || key == Qt::Key_Down) && noModifier(event) && m_history) {
+        // Back and forth through the numbers called, as a shell's history.
+        const std::vector<QString> numbers = m_history->numbersCalled();
+        const std::optional<QString> shown =
+            key == Qt::Key_Up ? m_walk.older(numbers, FLD_Numero->text()) : m_walk.newer(numbers);
+        if (shown)
+            FLD_Numero->setText(*shown);
         return true;
     }
     if (focused == FLD_Numero)
@@ -410,8 +453,15 @@ void TFormMain::dockPhoneBook()
     const QSize wanted(pad.width() - frameExtra.width(), area.height() - pad.height() - 25 - frameExtra.height());
     const QPoint where(area.x() + area.width() - pad.width(), pad.bottom() + 1);
     m_bookTarget = QRect(where, QSize(pad.width(), area.height() - pad.height() - 25));
-    if (m_formRubrica->size() != wanted)
+    if (m_formRubrica->size() != wanted) {
         m_formRubrica->resize(wanted);
+    } else if (outerGeometry(m_formRubrica).size() != m_bookTarget.size()) {
+        // Qt takes a requested size for granted, but a window manager busy
+        // mapping the window may have dropped the request: ask again (a
+        // request for the size Qt believes the window has would not be sent).
+        m_formRubrica->resize(wanted + QSize(0, 1));
+        m_formRubrica->resize(wanted);
+    }
     if (outerGeometry(m_formRubrica).topLeft() != where)
         moveOuterTo(m_formRubrica, where);
 }
@@ -429,20 +479,27 @@ void TFormMain::placeAgainWhenFramed()
 
 void TFormMain::dockAgainWhenMisplaced()
 {
-    if (m_placing || !m_formRubrica || !phoneBookLoaded() || !m_formRubrica->isVisible())
-        return;
-    if (outerGeometry(m_formRubrica) == m_bookTarget) {
-        m_bookRedocks = 0; // docked: from now on the user may move it freely
+    if (m_placing || !m_formRubrica || !phoneBookLoaded() || !m_formRubrica->isVisible()) {
+        m_bookSettle->stop();
         return;
     }
-    // Right after it is shown, the window manager may still apply the
-    // geometry the window was mapped with after our docking request; dock it
-    // again a few times, never forever.
-    if (m_bookRedocks > 0) {
-        --m_bookRedocks;
+    const bool settling = m_bookSettle->isActive() && !m_bookShown.hasExpired(kBookSettleTime.count());
+    if (outerGeometry(m_formRubrica) == m_bookTarget) {
+        // Docked as seen at a check of the settling timer: from now on the
+        // user may move it freely. An event may report a geometry the window
+        // manager is about to replace, so it does not end the settling.
+        if (sender() == m_bookSettle)
+            m_bookSettle->stop();
+        return;
+    }
+    // The window manager may still apply the geometry the window was mapped
+    // with after our docking request, or drop the request while it maps the
+    // window: dock it again while it settles, never for ever.
+    if (settling) {
         FormConstrainedResize();
         return;
     }
+    m_bookSettle->stop();
     placeAgainWhenFramed();
 }
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "history_walk.h"
 #include "services.h"
 
+#include <QElapsedTimer>
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -10,11 +12,15 @@
 
 class QLineEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 class QFrame;
 class QKeyEvent;
 
 namespace telvox {
+
+class CallHistory;
+struct CallPlan;
 
 class TDialer;
 struct CallSettings;
@@ -36,6 +42,9 @@ public:
     void setWindows(TFormSetup* formSetup, TFormRubrica* formRubrica);
     // The phone book that is docked below, and saved when the dial pad closes.
     void setPhoneBookDocument(PhoneBookDocument* phoneBook) { m_phoneBook = phoneBook; }
+    // Where the calls placed are kept; Up and Down in the number field walk
+    // through them.
+    void setCallHistory(CallHistory* history) { m_history = history; }
 
     QLineEdit* numberField() const { return FLD_Numero; }
     QPushButton* callButton() const { return BTN_Chiama; }
@@ -74,6 +83,7 @@ protected:
 
 private:
     CallSettings callSettings() const;
+    void recordCall(const CallPlan& plan, const QString& typed, const QString& status);
     bool FormKeyDown(int key);
     bool FormKeyPress(const QString& text);
     bool handleWindowKey(QKeyEvent* event, QWidget* focused);
@@ -89,6 +99,8 @@ private:
     TFormSetup* m_formSetup = nullptr;
     TFormRubrica* m_formRubrica = nullptr;
     PhoneBookDocument* m_phoneBook = nullptr;
+    CallHistory* m_history = nullptr;
+    HistoryWalk m_walk;
     TDialer* Dialer1 = nullptr;
     bool m_shownOnce = false;
     bool m_placing = false;
@@ -99,10 +111,15 @@ private:
     // were computed with.
     QMargins m_padFrame;
     QMargins m_bookFrame;
-    // Where the last docking put the phone book's frame, and how many more
-    // times it is docked again when the window system puts it elsewhere.
+    // Where the last docking put the phone book's frame. Right after the
+    // phone book is shown, while the window manager is still mapping and
+    // framing it, it is docked again whenever it is found elsewhere: on its
+    // move and resize events and on a short timer (a request the manager
+    // dropped while mapping brings no event), until it is first seen docked
+    // or the settling time is over. From then on the user may move it.
     QRect m_bookTarget;
-    int m_bookRedocks = 0;
+    QTimer* m_bookSettle = nullptr;
+    QElapsedTimer m_bookShown;
 
     QLineEdit* FLD_Numero = nullptr;
     QFrame* Tastiera = nullptr;

@@ -199,7 +199,9 @@ void TFormRubrica::buildMenus()
          "Accessori",
          {{"ChiamaNumero1", "&Chiama Numero", &TFormRubrica::AlberoDblClick},
           {"ApricollegamentoWEB1", "&Apri collegamento WEB", &TFormRubrica::BTN_URLClick},
-          {"InviaEMail1", "&Invia E-Mail", &TFormRubrica::BTN_EmailClick}}},
+          {"InviaEMail1", "&Invia E-Mail", &TFormRubrica::BTN_EmailClick},
+          {"N5", nullptr, nullptr},
+          {"ChiamateRecenti1", "C&hiamate recenti", &TFormRubrica::ChiamateRecentiClick}}},
     };
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
@@ -208,6 +210,12 @@ void TFormRubrica::buildMenus()
         menu->setObjectName(entry.name);
         addItems(menu, entry.items);
     }
+
+    // Ctrl+H works wherever the focus is in the window, also with the menus
+    // closed.
+    auto* recentCalls = findChild<QAction*>("ChiamateRecenti1");
+    recentCalls->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    addAction(recentCalls);
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -431,6 +439,11 @@ void TFormRubrica::BTN_URLClick()
     const Node* node = selectedNode();
     if (node && IsWebText(node->text()))
         m_services.links.open(toQString(Trim(node->text())));
+}
+
+void TFormRubrica::ChiamateRecentiClick()
+{
+    Q_EMIT recentCallsRequested();
 }
 
 void TFormRubrica::BTN_EmailClick()

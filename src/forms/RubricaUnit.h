@@ -65,6 +65,7 @@ public:
     void AlberoDblClick();
     void BTN_URLClick();
     void BTN_EmailClick();
+    void ChiamateRecentiClick();
     void BTN_CercaClick();
     void BTN_CercaAncoraClick();
 
@@ -77,6 +78,8 @@ Q_SIGNALS:
     void callRequested(const QString& number);
     // A new contact is to be typed in.
     void newContactRequested();
+    // The recent calls are to be shown.
+    void recentCallsRequested();
 
 protected:
     bool event(QEvent* e) override;

@@ -101,9 +101,14 @@ bool PhoneBookModel::setData(const QModelIndex& index, const QVariant& value, in
 
 Qt::ItemFlags PhoneBookModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    const Node* node = nodeFor(index);
+    if (!node)
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    // An information line never has children: the view then keeps no
+    // expanded state for it, which after "Espandi" would be one persistent
+    // index per line for every insert to update and every layout to look up.
+    return node->level() == LevelInfo ? flags | Qt::ItemNeverHasChildren : flags;
 }
 
 void PhoneBookModel::nodesAboutToBeInserted(Node* parent, int first, int last)

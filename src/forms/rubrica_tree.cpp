@@ -13,6 +13,12 @@
 #include <QStyleHints>
 #include <QStyledItemDelegate>
 
+#include <vector>
+
+// The view's own list of shown rows, so that a row inserted into an open
+// branch is added to it instead of the list being built anew.
+#include <QtWidgets/private/qtreeview_p.h>
+
 namespace telvox {
 
 namespace {
@@ -224,6 +230,89 @@ void RubricaTree::mouseDoubleClickEvent(QMouseEvent* event)
         QTreeView::mouseDoubleClickEvent(event);
     }
     Q_EMIT doubleClickedAnywhere();
+}
+
+void RubricaTree::rowsInserted(const QModelIndex& parent, int start, int end)
+{
+    if (!insertIntoLayout(parent, start, end)) {
+        QTreeView::rowsInserted(parent, start, end);
+        return;
+    }
+    // QTreeView's own part, the layout, is done: only the base's remains.
+    QAbstractItemView::rowsInserted(parent, start, end); // NOLINT(bugprone-parent-virtual-call)
+}
+
+// QTreeView lays out every shown row again after an insert into an open
+// branch: with the whole book opened that is half a million rows for each
+// contact added. The shown rows are a list in display order in which each
+// row knows its parent's place and how many rows its branch shows, so new
+// rows that are shown closed are put into it where they belong, and only
+// their ancestors and their later siblings are told. Whatever this does not
+// handle (hidden rows, a layout pending, new rows that are open) goes the
+// ordinary way. False when nothing was done.
+bool RubricaTree::insertIntoLayout(const QModelIndex& parent, int start, int end)
+{
+    auto* d = static_cast<QTreeViewPrivate*>(d_ptr.data());
+    if (d->delayedPendingLayout || d->viewItems.isEmpty() || !parent.isValid() || parent.column() != 0 ||
+        !d->hiddenIndexes.isEmpty() || !d->spanningIndexes.isEmpty() || d->isAnimating() || state() != NoState)
+        return false;
+    const int parentItem = d->viewIndex(parent);
+    if (parentItem < 0 || !d->viewItems.at(parentItem).expanded)
+        return false; // a closed or unseen branch costs the view nothing
+    const int count = end - start + 1;
+    const int rows = model()->rowCount(parent);
+    const int shownBefore = rows - count;
+    for (int row = start; row <= end; ++row) {
+        if (d->isIndexExpanded(model()->index(row, 0, parent)))
+            return false;
+    }
+
+    // The place of the first new row: after the branches of the siblings
+    // before it, each of which must be the parent's.
+    QTreeViewItem* items = d->viewItems.data();
+    const int branchEnd = parentItem + 1 + static_cast<int>(items[parentItem].total);
+    int pos = parentItem + 1;
+    int previous = -1;
+    for (int row = 0; row < start; ++row) {
+        if (pos >= branchEnd || items[pos].parentItem != parentItem)
+            return false;
+        previous = pos;
+        pos += 1 + static_cast<int>(items[pos].total);
+    }
+    // The later siblings, as the list has them before the insert.
+    std::vector<int> later;
+    later.reserve(static_cast<size_t>(shownBefore - start));
+    for (int at = pos, row = start; row < shownBefore; ++row) {
+        if (at >= branchEnd || items[at].parentItem != parentItem)
+            return false;
+        later.push_back(at);
+        at += 1 + static_cast<int>(items[at].total);
+    }
+
+    d->insertViewItems(pos, count, QTreeViewItem());
+    items = d->viewItems.data();
+    const uint level = items[parentItem].level + 1;
+    for (int i = 0; i < count; ++i) {
+        QTreeViewItem& item = items[pos + i];
+        item.index = model()->index(start + i, 0, parent);
+        item.parentItem = parentItem;
+        item.level = level;
+        item.hasChildren = d->hasVisibleChildren(item.index);
+        item.hasMoreSiblings = start + i < rows - 1;
+    }
+    if (previous >= 0)
+        items[previous].hasMoreSiblings = true;
+    for (int up = parentItem; up >= 0; up = items[up].parentItem)
+        items[up].total += static_cast<uint>(count);
+    items[parentItem].hasChildren = true;
+    // The later siblings moved down by count rows; their indexes still name
+    // their old rows.
+    for (size_t i = 0; i < later.size(); ++i)
+        items[later[i] + count].index = model()->index(end + 1 + static_cast<int>(i), 0, parent);
+
+    updateGeometries();
+    viewport()->update();
+    return true;
 }
 
 void RubricaTree::contextMenuEvent(QContextMenuEvent* event)

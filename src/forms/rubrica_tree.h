@@ -47,8 +47,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void rowsInserted(const QModelIndex& parent, int start, int end) override;
 
 private:
+    bool insertIntoLayout(const QModelIndex& parent, int start, int end);
     void changeBranches(const QModelIndex& current, const QModelIndex& previous);
     void changeBranchesAfterClick(const QPoint& pointer);
     void selectShownAncestor();

@@ -13,19 +13,39 @@ namespace telvox {
 std::string ContactFieldText(std::string_view text)
 {
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue; // CR LF is one line break, one blank
-        if (static_cast<unsigned char>(c) < 32 || c == '\x7f')
-            out += ' ';
-        else if (c == ';')
-            out += ',';
-        else
-            out += c;
+    if (text.find("\r\n") == std::string_view::npos) {
+        // Byte for byte: copied whole, then mended where it stands.
+        out.assign(text);
+        for (char& c : out) {
+            if (static_cast<unsigned char>(c) < 32 || c == '\x7f')
+                c = ' ';
+            else if (c == ';')
+                c = ',';
+        }
+    } else {
+        out.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                continue; // CR LF is one line break, one blank
+            if (static_cast<unsigned char>(c) < 32 || c == '\x7f')
+                out += ' ';
+            else if (c == ';')
+                out += ',';
+            else
+                out += c;
+        }
     }
-    return Trim(out);
+    // Trimmed where it stands, without a second copy.
+    size_t end = out.size();
+    while (end > 0 && IsBlankByte(out[end - 1]))
+        --end;
+    out.erase(end);
+    size_t start = 0;
+    while (start < out.size() && IsBlankByte(out[start]))
+        ++start;
+    out.erase(0, start);
+    return out;
 }
 
 namespace {
@@ -107,8 +127,17 @@ bool EmitContactLines(const ContactCard& card, const ContactLineSink& onLine)
         std::move(chunk.begin(), chunk.end(), infos.begin() + static_cast<std::ptrdiff_t>(start));
     }
 
-    for (const std::string& line : ContactLines(surname, firstName, infos, NameFields::Exact))
-        onLine(line);
+    // The lines written one after the other, each ended by a line feed,
+    // which no field holds: one text for the whole card.
+    const std::vector<std::string_view> views(infos.begin(), infos.end());
+    std::string text;
+    AppendContactLines(text, surname, firstName, views, NameFields::Exact, "\n");
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        onLine(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
     return shortened;
 }
 
@@ -147,25 +176,27 @@ std::string PhoneInfoLine(std::string_view label, std::string_view number)
     std::string clean = ContactFieldText(number);
     if (label.empty() || clean.empty())
         return clean;
-    if (AsciiLower(clean).find(AsciiLower(label)) != std::string::npos)
+    if (ContainsIgnoringAsciiCase(clean, label))
         return clean;
     return std::string(label) + " " + clean;
 }
 
 std::string PhoneKindsLabel(const PhoneKinds& kinds)
 {
-    std::vector<std::string> words;
+    std::string label;
     if (kinds.fax)
-        words.emplace_back("fax");
+        label = "fax";
     else if (kinds.cell)
-        words.emplace_back("cell.");
+        label = "cell.";
     else if (kinds.pager)
-        words.emplace_back("cercapersone");
-    if (kinds.home)
-        words.emplace_back("casa");
-    else if (kinds.work)
-        words.emplace_back("ufficio");
-    return JoinNonBlank(words, " ");
+        label = "cercapersone";
+    const char* place = kinds.home ? "casa" : kinds.work ? "ufficio" : nullptr;
+    if (place != nullptr) {
+        if (!label.empty())
+            label += ' ';
+        label += place;
+    }
+    return label;
 }
 
 } // namespace telvox

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,54 +20,93 @@ bool isFoldBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
+// The property name of a content line as written, without its group and
+// blanks ("TEL" of "item1.TEL;TYPE=CELL:..."); the group ("item1") goes to
+// group when asked for. Views of line: a card has many lines, and most
+// names are only looked at.
+std::string_view nameOf(std::string_view line, std::string_view* group = nullptr)
 {
-    return a.size() == b.size() && AsciiUpper(a) == AsciiUpper(b);
-}
-
-// The property name of a content line, without its group ("item1.TEL").
-std::string propertyName(std::string_view line)
-{
-    const size_t end = line.find_first_of(";:");
-    std::string_view name = line.substr(0, end == std::string_view::npos ? line.size() : end);
+    size_t end = 0;
+    while (end < line.size() && line[end] != ';' && line[end] != ':')
+        ++end;
+    std::string_view name = line.substr(0, end);
     const size_t dot = name.rfind('.');
+    if (group != nullptr)
+        *group = dot == std::string_view::npos ? std::string_view() : TrimmedView(name.substr(0, dot));
     if (dot != std::string_view::npos)
         name.remove_prefix(dot + 1);
-    return AsciiUpper(Trim(name));
+    return TrimmedView(name);
 }
 
-// The group of a content line ("item1" of "item1.TEL"), upper case.
-std::string propertyGroup(std::string_view line)
+// out = text in upper case (a-z only), in out's own room.
+void assignUpper(std::string& out, std::string_view text)
 {
-    const size_t end = line.find_first_of(";:");
-    const std::string_view name = line.substr(0, end == std::string_view::npos ? line.size() : end);
-    const size_t dot = name.rfind('.');
-    return dot == std::string_view::npos ? std::string() : AsciiUpper(Trim(name.substr(0, dot)));
+    out.assign(text);
+    for (char& c : out)
+        c = AsciiUpper(c);
 }
 
-constexpr std::array<std::string_view, 16> kUsedProperties = {
-    "BEGIN", "END",   "VERSION", "N",   "FN",   "ORG",  "TITLE",     "ROLE",
-    "TEL",   "EMAIL", "URL",     "ADR", "NOTE", "BDAY", "X-ABLABEL", "PRODID",
+// The properties the reader takes; any other is skipped.
+enum class Kind {
+    Other,
+    Begin,
+    End,
+    Version,
+    N,
+    FN,
+    Org,
+    Title,
+    Role,
+    Tel,
+    Email,
+    Url,
+    Adr,
+    Note,
+    Bday,
+    Label,
+    ProdId
 };
 
-bool isUsed(std::string_view name)
+constexpr std::array<std::pair<std::string_view, Kind>, 16> kUsedProperties = {{
+    {"TEL", Kind::Tel},
+    {"EMAIL", Kind::Email},
+    {"BEGIN", Kind::Begin},
+    {"END", Kind::End},
+    {"VERSION", Kind::Version},
+    {"N", Kind::N},
+    {"FN", Kind::FN},
+    {"ORG", Kind::Org},
+    {"TITLE", Kind::Title},
+    {"ROLE", Kind::Role},
+    {"URL", Kind::Url},
+    {"ADR", Kind::Adr},
+    {"NOTE", Kind::Note},
+    {"BDAY", Kind::Bday},
+    {"X-ABLABEL", Kind::Label},
+    {"PRODID", Kind::ProdId},
+}};
+
+// The property a name, in any case, names.
+Kind kindOf(std::string_view name)
 {
-    for (std::string_view used : kUsedProperties) {
-        if (name == used)
-            return true;
+    for (const auto& [used, kind] : kUsedProperties) {
+        if (EqualIgnoringAsciiCase(name, used))
+            return kind;
     }
-    return false;
+    return Kind::Other;
 }
 
+// One content line taken apart. The reader keeps one for all the lines of
+// a file, so that its strings keep their room from line to line.
 struct Property
 {
-    std::string name;
+    Kind kind = Kind::Other;
     std::string group;              // "ITEM1" of "item1.TEL": ties a label to its value
     std::vector<std::string> types; // upper case
     std::string encoding;           // upper case
     std::string charset;            // upper case
     bool uriValue = false;
-    std::string value; // still encoded and escaped
+    std::string_view value; // in the content line, still encoded and escaped
 
     bool hasType(std::string_view type) const
     {
@@ -80,44 +118,72 @@ struct Property
     }
 };
 
-std::string unquoted(std::string_view text)
+std::string_view unquoted(std::string_view text)
 {
-    std::string t = Trim(text);
-    if (t.size() >= 2 && t.front() == '"' && t.back() == '"')
-        t = t.substr(1, t.size() - 2);
-    return t;
+    text = TrimmedView(text);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        text = text.substr(1, text.size() - 2);
+    return text;
 }
 
-// Splits at sep where it is not inside double quotes.
-std::vector<std::string_view> splitOutsideQuotes(std::string_view text, char sep)
+// Calls onPart with each part of text between the separators sep that are
+// not inside double quotes.
+template <typename OnPart> void forEachOutsideQuotes(std::string_view text, char sep, OnPart onPart)
 {
-    std::vector<std::string_view> parts;
     bool quoted = false;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '"')
             quoted = !quoted;
         else if (text[i] == sep && !quoted) {
-            parts.push_back(text.substr(start, i - start));
+            onPart(text.substr(start, i - start));
             start = i + 1;
         }
     }
-    parts.push_back(text.substr(start));
-    return parts;
+    onPart(text.substr(start));
 }
 
 void addTypes(Property& property, std::string_view list)
 {
-    const std::string types = unquoted(list);
-    for (std::string_view type : splitOutsideQuotes(types, ',')) {
-        std::string t = AsciiUpper(unquoted(type));
-        if (!t.empty())
-            property.types.push_back(std::move(t));
-    }
+    forEachOutsideQuotes(unquoted(list), ',', [&property](std::string_view type) {
+        type = unquoted(type);
+        if (type.empty())
+            return;
+        property.types.emplace_back();
+        assignUpper(property.types.back(), type);
+    });
 }
 
-// Parses "group.NAME;PARAM=a,b;BARE:value" (both parameter forms).
-std::optional<Property> parseContentLine(std::string_view line)
+void addParameter(Property& property, std::string_view param)
+{
+    const size_t equals = param.find('=');
+    if (equals == std::string_view::npos) {
+        // vCard 2.1 writes bare parameter values: "TEL;CELL;VOICE:".
+        const std::string_view bare = TrimmedView(param);
+        if (EqualIgnoringAsciiCase(bare, "QUOTED-PRINTABLE") || EqualIgnoringAsciiCase(bare, "BASE64") ||
+            EqualIgnoringAsciiCase(bare, "8BIT") || EqualIgnoringAsciiCase(bare, "7BIT")) {
+            assignUpper(property.encoding, bare);
+        } else if (!bare.empty()) {
+            property.types.emplace_back();
+            assignUpper(property.types.back(), bare);
+        }
+        return;
+    }
+    const std::string_view key = TrimmedView(param.substr(0, equals));
+    const std::string_view value = param.substr(equals + 1);
+    if (EqualIgnoringAsciiCase(key, "TYPE"))
+        addTypes(property, value);
+    else if (EqualIgnoringAsciiCase(key, "ENCODING"))
+        assignUpper(property.encoding, unquoted(value));
+    else if (EqualIgnoringAsciiCase(key, "CHARSET"))
+        assignUpper(property.charset, unquoted(value));
+    else if (EqualIgnoringAsciiCase(key, "VALUE"))
+        property.uriValue = EqualIgnoringAsciiCase(unquoted(value), "uri");
+}
+
+// Parses "group.NAME;PARAM=a,b;BARE:value" (both parameter forms) into
+// property; false when the line has no value. The value stays a view of line.
+bool parseContentLine(std::string_view line, Property& property)
 {
     // The value starts at the first ":" outside a quoted parameter value.
     bool quoted = false;
@@ -131,36 +197,24 @@ std::optional<Property> parseContentLine(std::string_view line)
         }
     }
     if (colon == std::string_view::npos)
-        return std::nullopt;
-    Property property;
-    property.value = std::string(line.substr(colon + 1));
-    const std::vector<std::string_view> head = splitOutsideQuotes(line.substr(0, colon), ';');
-    property.name = propertyName(head.front());
-    property.group = propertyGroup(head.front());
-    for (size_t i = 1; i < head.size(); ++i) {
-        const std::string_view param = head[i];
-        const size_t equals = param.find('=');
-        if (equals == std::string_view::npos) {
-            // vCard 2.1 writes bare parameter values: "TEL;CELL;VOICE:".
-            std::string bare = AsciiUpper(Trim(param));
-            if (bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT")
-                property.encoding = std::move(bare);
-            else if (!bare.empty())
-                property.types.push_back(std::move(bare));
-            continue;
+        return false;
+    property.types.clear();
+    property.encoding.clear();
+    property.charset.clear();
+    property.uriValue = false;
+    property.value = line.substr(colon + 1);
+    bool first = true;
+    forEachOutsideQuotes(line.substr(0, colon), ';', [&property, &first](std::string_view part) {
+        if (!first) {
+            addParameter(property, part);
+            return;
         }
-        const std::string key = AsciiUpper(Trim(param.substr(0, equals)));
-        const std::string_view value = param.substr(equals + 1);
-        if (key == "TYPE")
-            addTypes(property, value);
-        else if (key == "ENCODING")
-            property.encoding = AsciiUpper(unquoted(value));
-        else if (key == "CHARSET")
-            property.charset = AsciiUpper(unquoted(value));
-        else if (key == "VALUE")
-            property.uriValue = equalsIgnoringCase(unquoted(value), "uri");
-    }
-    return property;
+        first = false;
+        std::string_view group;
+        property.kind = kindOf(nameOf(part, &group));
+        assignUpper(property.group, group);
+    });
+    return true;
 }
 
 // Quoted-printable with its soft line breaks already joined; a "=" not
@@ -190,10 +244,11 @@ bool isLatinCharset(std::string_view charset)
            charset == "WINDOWS-1252" || charset == "CP1252";
 }
 
-// Bytes in the card's character set to UTF-8. Text marked as Latin-1 is read
-// as Windows-1252, its superset in practice; anything else is UTF-8 when it
-// is valid UTF-8, else Windows-1252.
-std::string toUtf8(std::string bytes, std::string_view charset)
+// Bytes in the card's character set as UTF-8: bytes themselves when they
+// are that already, else their conversion, made in scratch. Text marked as
+// Latin-1 is read as Windows-1252, its superset in practice; anything else
+// is UTF-8 when it is valid UTF-8, else Windows-1252.
+std::string_view toUtf8(std::string_view bytes, std::string_view charset, std::string& scratch)
 {
     if (!isLatinCharset(charset) && IsValidUtf8(bytes))
         return bytes;
@@ -202,15 +257,17 @@ std::string toUtf8(std::string bytes, std::string_view charset)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     if (ascii)
         return bytes;
-    std::string out;
-    AppendWindows1252AsUtf8(out, bytes);
-    return out;
+    scratch.clear();
+    AppendWindows1252AsUtf8(scratch, bytes);
+    return scratch;
 }
 
 // Removes the backslash escapes of vCard 3.0 and 4.0 text values: \n \N \,
 // \; \\ (anything else keeps its backslash).
 std::string unescape3(std::string_view text)
 {
+    if (text.find('\\') == std::string_view::npos)
+        return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -246,10 +303,10 @@ std::string unescape21(std::string_view text)
     return out;
 }
 
-// Splits a structured value at each sep not escaped by a backslash.
-std::vector<std::string_view> splitUnescaped(std::string_view text, char sep)
+// Calls onPart with each part of a structured value between the separators
+// sep that are not escaped by a backslash.
+template <typename OnPart> void forEachUnescaped(std::string_view text, char sep, OnPart onPart)
 {
-    std::vector<std::string_view> parts;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\') {
@@ -257,12 +314,11 @@ std::vector<std::string_view> splitUnescaped(std::string_view text, char sep)
             continue;
         }
         if (text[i] == sep) {
-            parts.push_back(text.substr(start, i - start));
+            onPart(text.substr(start, i - start));
             start = i + 1;
         }
     }
-    parts.push_back(text.substr(start));
-    return parts;
+    onPart(text.substr(start));
 }
 
 std::string phoneLabel(const Property& tel)
@@ -317,71 +373,105 @@ std::string ownLabel(std::string_view label)
     return text.substr(4, text.size() - 8);
 }
 
-// The card being read.
+// The card being read. One builder serves every card of a file, so that
+// its lists keep their room from card to card.
 class CardBuilder
 {
 public:
-    explicit CardBuilder(bool version3) : m_version3(version3) {}
+    // Begins a new card: what the last one left is forgotten.
+    void start(bool version3)
+    {
+        m_version3 = version3;
+        m_ownCard = false;
+        m_grouped.clear();
+        m_addresses.clear();
+        m_groupLabels.clear();
+        m_name.assign(5, std::string());
+        m_formattedName.clear();
+        m_org.clear();
+        m_orgIsName = false;
+        m_titles.clear();
+        m_orgLine = -1;
+        m_infos.clear();
+    }
 
     void setVersion3(bool version3) { m_version3 = version3; }
 
     void add(const Property& property)
     {
-        if (property.encoding == "BASE64" || property.encoding == "B")
+        const std::string& encoding = property.encoding;
+        if (!encoding.empty() && (encoding == "BASE64" || encoding == "B"))
             return; // binary data (a picture, a key) has no place in the book
-        std::string raw = property.value;
-        if (property.encoding == "QUOTED-PRINTABLE")
-            raw = decodeQuotedPrintable(raw);
-        const std::string value = toUtf8(std::move(raw), property.charset);
-        const std::string& name = property.name;
+        std::string_view raw = property.value;
+        if (!encoding.empty() && encoding == "QUOTED-PRINTABLE") {
+            m_decoded = decodeQuotedPrintable(raw);
+            raw = m_decoded;
+        }
+        const std::string_view value = toUtf8(raw, property.charset, m_converted);
+        const Kind kind = property.kind;
 
-        if (name == "N") {
-            m_name = components(value, " ");
+        if (kind == Kind::N) {
+            components(value, " ", m_name);
             m_name.resize(5);
-        } else if (name == "FN") {
+        } else if (kind == Kind::FN) {
             m_formattedName = unescape(value);
-        } else if (name == "ORG") {
-            m_org = JoinNonBlank(components(value, ","), ", ");
+        } else if (kind == Kind::Org) {
+            std::vector<std::string> parts;
+            components(value, ",", parts);
+            m_org = JoinNonBlank(parts, ", ");
             orgLine();
-        } else if (name == "TITLE" || name == "ROLE") {
+        } else if (kind == Kind::Title || kind == Kind::Role) {
             m_titles.push_back(unescape(value));
             orgLine();
-        } else if (name == "TEL") {
+        } else if (kind == Kind::Tel) {
             std::string number = unescape(value);
             if (property.uriValue && AsciiLower(number).starts_with("tel:"))
                 number.erase(0, 4);
             if (!property.group.empty())
                 m_grouped.push_back({m_infos.size(), property.group, number, false});
             m_infos.push_back(PhoneInfoLine(phoneLabel(property), number));
-        } else if (name == "EMAIL" || name == "URL" || name == "NOTE") {
+        } else if (kind == Kind::Email || kind == Kind::Url || kind == Kind::Note) {
             m_infos.push_back(unescape(value));
-        } else if (name == "ADR") {
-            std::vector<std::string> parts = components(value, ",");
+        } else if (kind == Kind::Adr) {
+            std::vector<std::string> parts;
+            components(value, ",", parts);
             parts.resize(7);
             // post office box; extended address; street; locality; region; postal code; country
             m_addresses.push_back(
                 {m_infos.size(), {parts[2], parts[1], parts[0], parts[5], parts[3], parts[4], parts[6]}});
             m_infos.emplace_back();
-        } else if (name == "X-ABLABEL") {
+        } else if (kind == Kind::Label) {
             if (!property.group.empty())
                 m_groupLabels[property.group] = unescape(value);
-        } else if (name == "BDAY") {
+        } else if (kind == Kind::Bday) {
             const std::string date = birthdayDate(Trim(unescape(value)));
             if (!property.group.empty())
                 m_grouped.push_back({m_infos.size(), property.group, date, true});
             m_infos.push_back("Compleanno: " + date);
-        } else if (name == "PRODID") {
+        } else if (kind == Kind::ProdId) {
             m_ownCard = Trim(unescape(value)) == kTelvoxProductId;
         }
     }
 
-    ContactCard finish()
+    // The card read since start(); valid until the next start().
+    const ContactCard& finish()
     {
-        ContactCard card;
-        std::vector<std::string> first = {m_name[3], m_name[1], m_name[2], m_name[4]};
-        if (!IsBlank(m_name[0]) || !IsBlank(JoinNonBlank(first, " "))) {
+        ContactCard& card = m_card;
+        card.surname.clear();
+        card.firstName.clear();
+        // Given name(s), additional names, honorific prefixes and suffixes.
+        std::string first;
+        for (const size_t part : {3, 1, 2, 4}) {
+            const std::string_view text = TrimmedView(m_name[part]);
+            if (text.empty())
+                continue;
+            if (!first.empty())
+                first += ' ';
+            first += text;
+        }
+        if (!IsBlank(m_name[0]) || !first.empty()) {
             card.surname = Trim(m_name[0]);
-            card.firstName = JoinNonBlank(first, " ");
+            card.firstName = std::move(first);
         } else if (!IsBlank(m_formattedName)) {
             // "Mario Rossi": the last word is taken for the surname.
             const std::string formatted = Trim(m_formattedName);
@@ -422,7 +512,7 @@ public:
             m_infos[grouped.index] = grouped.birthday ? JoinNonBlank({label->second, grouped.value}, " ")
                                                       : PhoneInfoLine(ownLabel(label->second), grouped.value);
         }
-        card.infoLines = std::move(m_infos);
+        card.infoLines.swap(m_infos);
         return card;
     }
 
@@ -432,23 +522,22 @@ private:
     // The components of a structured value, unescaped. In vCard 3.0 and 4.0
     // an unescaped "," inside a component separates several values (two
     // given names): they are joined with listJoin. Version 2.1 has no lists.
-    std::vector<std::string> components(std::string_view value, std::string_view listJoin) const
+    // They go to parts, which keeps its room.
+    void components(std::string_view value, std::string_view listJoin, std::vector<std::string>& parts) const
     {
-        std::vector<std::string> parts;
-        for (std::string_view part : splitUnescaped(value, ';')) {
+        parts.clear();
+        forEachUnescaped(value, ';', [this, listJoin, &parts](std::string_view part) {
             if (!m_version3) {
                 parts.push_back(unescape21(part));
-                continue;
+                return;
             }
-            std::string joined;
-            for (std::string_view item : splitUnescaped(part, ',')) {
+            std::string& joined = parts.emplace_back();
+            forEachUnescaped(part, ',', [listJoin, &joined](std::string_view item) {
                 if (!joined.empty())
                     joined += listJoin;
                 joined += unescape3(item);
-            }
-            parts.push_back(std::move(joined));
-        }
-        return parts;
+            });
+        });
     }
 
     void orgLine()
@@ -473,8 +562,11 @@ private:
         std::vector<std::string> parts;
     };
 
-    bool m_version3;
+    bool m_version3 = true;
     bool m_ownCard = false;
+    std::string m_decoded;   // a quoted-printable value, decoded
+    std::string m_converted; // a value turned into UTF-8
+    ContactCard m_card;
     std::vector<GroupedValue> m_grouped;
     std::vector<PendingAddress> m_addresses;
     std::map<std::string, std::string> m_groupLabels;
@@ -489,8 +581,9 @@ private:
 
 bool isQuotedPrintable(std::string_view firstLine)
 {
-    const size_t colon = firstLine.find(':');
-    return AsciiUpper(firstLine.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+    // The encoding is a parameter: a line without one has no ";" before its value.
+    const std::string_view head = firstLine.substr(0, firstLine.find(':'));
+    return head.find(';') != std::string_view::npos && ContainsIgnoringAsciiCase(head, "QUOTED-PRINTABLE");
 }
 
 // Appends more to a logical line, up to kMaxImportTextBytes; true when it all fit.
@@ -523,7 +616,7 @@ bool LooksLikeVCard(LineSource& lines)
     std::string_view line;
     while (lines.peek(line) && IsBlank(line))
         lines.next(line);
-    return lines.peek(line) && equalsIgnoringCase(Trim(line), "BEGIN:VCARD");
+    return lines.peek(line) && EqualIgnoringAsciiCase(TrimmedView(line), "BEGIN:VCARD");
 }
 
 ExchangeCounts ReadVCardContacts(std::string_view text, const ContactLineSink& onLine)
@@ -534,16 +627,17 @@ ExchangeCounts ReadVCardContacts(std::string_view text, const ContactLineSink& o
 
 ExchangeCounts ReadVCardContacts(LineSource& lines, const ContactLineSink& onLine)
 {
-    std::optional<CardBuilder> card;
+    CardBuilder card;
+    bool inCard = false;
     bool version3 = true;
     ExchangeCounts counts;
     std::string logical;
+    Property property;
     std::string_view first;
     while (lines.next(first)) {
         if (first.empty() || isFoldBlank(first.front()))
             continue; // the rest of a value not used, or a stray blank line
-        const std::string name = propertyName(first);
-        if (!isUsed(name)) {
+        if (kindOf(nameOf(first)) == Kind::Other) {
             // A picture or key runs over many folded lines: skipped unread.
             std::string_view skipped;
             while (isFolded(lines))
@@ -568,30 +662,29 @@ ExchangeCounts ReadVCardContacts(LineSource& lines, const ContactLineSink& onLin
         if (!whole)
             counts.shortened = true;
 
-        const std::optional<Property> property = parseContentLine(logical);
-        if (!property)
+        if (!parseContentLine(logical, property))
             continue; // garbage
-        const std::string value =
-            property->name == "BEGIN" || property->name == "END" ? AsciiUpper(Trim(property->value)) : std::string();
-        if (property->name == "BEGIN") {
-            if (value == "VCARD") {
+        const bool vcard = EqualIgnoringAsciiCase(TrimmedView(property.value), "VCARD");
+        if (property.kind == Kind::Begin) {
+            if (vcard) {
                 // A BEGIN inside a card breaks it: the card so far is dropped.
                 version3 = true;
-                card.emplace(version3);
+                card.start(version3);
+                inCard = true;
             }
-        } else if (property->name == "END") {
-            if (value == "VCARD" && card) {
-                if (EmitContactLines(card->finish(), onLine))
+        } else if (property.kind == Kind::End) {
+            if (vcard && inCard) {
+                if (EmitContactLines(card.finish(), onLine))
                     counts.shortened = true;
                 ++counts.filed;
-                card.reset();
+                inCard = false;
             }
-        } else if (property->name == "VERSION") {
-            version3 = !Trim(property->value).starts_with("2");
-            if (card)
-                card->setVersion3(version3);
-        } else if (card) {
-            card->add(*property);
+        } else if (property.kind == Kind::Version) {
+            version3 = !TrimmedView(property.value).starts_with("2");
+            if (inCard)
+                card.setVersion3(version3);
+        } else if (inCard) {
+            card.add(property);
         }
     }
     if (lines.linesCut())

@@ -65,7 +65,9 @@ PosixSerialConnection::~PosixSerialConnection()
 {
     switch (m_lastWrite) {
     case LastWrite::Succeeded:
-        if (drain())
+        // A caller that read after its last write has taken the answer on
+        // itself; otherwise wait for it here.
+        if (drain() && !m_answerTaken)
             awaitAnswer();
         break;
     case LastWrite::Failed:
@@ -92,6 +94,7 @@ bool PosixSerialConnection::write(const QByteArray& data, QDeadlineTimer deadlin
     // the input holds the answer to this one.
     ::tcflush(m_fd, TCIFLUSH);
     m_lastWrite = LastWrite::Failed;
+    m_answerTaken = false;
 
     // The descriptor is non-blocking: a modem that stops taking bytes (flow
     // control, unplugged) makes the write fail at the deadline instead of
@@ -124,6 +127,7 @@ bool PosixSerialConnection::write(const QByteArray& data, QDeadlineTimer deadlin
 
 QByteArray PosixSerialConnection::read()
 {
+    m_answerTaken = true;
     QByteArray received;
     char buffer[256];
     // Bounded, so that a line full of noise cannot keep the caller here.

@@ -41,6 +41,7 @@ private:
     std::chrono::milliseconds m_drainTimeout;
     std::chrono::milliseconds m_answerTimeout;
     LastWrite m_lastWrite = LastWrite::None;
+    bool m_answerTaken = false; // read() since the last write
     // Destroyed after the destructor's body: the lock file goes only once
     // the port is closed.
     UucpLock m_lock;

@@ -20,7 +20,9 @@ public:
     virtual bool write(const QByteArray& data, QDeadlineTimer deadline) = 0;
 
     // What the modem has sent since the last write, without waiting; empty
-    // when nothing came (or the line is gone).
+    // when nothing came (or the line is gone). Once the caller reads after a
+    // write, the modem's answer to it is the caller's to wait for: closing
+    // the port no longer waits for it.
     virtual QByteArray read() = 0;
 };
 

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -199,11 +201,14 @@ TEST_F(InstanceHandOff, ALineTheServerDoesNotKnowIsNotTaken)
 {
     InstanceServer server(QString::fromStdString(path()));
     ASSERT_EQ(server.claim({}), InstanceServer::Claim::Listening);
-    bool called = false;
-    server.setHandler([&called](const InstanceRequest&) { called = true; });
+    std::vector<InstanceRequest> taken;
+    server.setHandler([&taken](const InstanceRequest& request) { taken.push_back(request); });
     EXPECT_EQ(handOff({Kind::Call, std::string(81, '1')}), HandOff::NoAnswer);
-    QCoreApplication::processEvents(); // what a taken request would have queued
-    EXPECT_FALSE(called);
+    // A request that follows is taken after anything the first one queued.
+    const InstanceRequest next{Kind::Call, "0612345"};
+    EXPECT_EQ(handOff(next), HandOff::Delivered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !taken.empty(); }, 5000));
+    EXPECT_EQ(taken, std::vector<InstanceRequest>{next});
 }
 
 TEST_F(InstanceHandOff, ASocketLeftByACrashDoesNotBlockTheNextStart)
@@ -557,8 +562,8 @@ TEST_F(InstanceSecondUser, AClientOfAnotherUserIsNotAnswered)
 {
     InstanceServer server(QString::fromStdString(path()));
     ASSERT_EQ(server.claim({}), InstanceServer::Claim::Listening);
-    bool called = false;
-    server.setHandler([&called](const InstanceRequest&) { called = true; });
+    std::vector<InstanceRequest> taken;
+    server.setHandler([&taken](const InstanceRequest& request) { taken.push_back(request); });
     // As if the folder and the socket were open to all.
     ASSERT_EQ(::chmod(m_dir.path().toLocal8Bit().constData(), 0711), 0);
     ASSERT_EQ(::chmod(path().c_str(), 0666), 0);
@@ -579,13 +584,14 @@ TEST_F(InstanceSecondUser, AClientOfAnotherUserIsNotAnswered)
         return ::recv(fd, reply, sizeof(reply), 0) > 0 ? 1 : 0;
     });
     EXPECT_EQ(status, 0);
-    QCoreApplication::processEvents(); // what a taken request would have queued
-    EXPECT_FALSE(called);
 
-    // This user is still served.
+    // This user is still served, and only this user: the stranger's request,
+    // sent first, would have been taken first.
     ASSERT_EQ(::chmod(m_dir.path().toLocal8Bit().constData(), 0700), 0);
-    EXPECT_EQ(handOff({Kind::Call, "0612345"}), HandOff::Delivered);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return called; }, 5000));
+    const InstanceRequest own{Kind::Call, "0612345"};
+    EXPECT_EQ(handOff(own), HandOff::Delivered);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !taken.empty(); }, 5000));
+    EXPECT_EQ(taken, std::vector<InstanceRequest>{own});
 }
 
 } // namespace

@@ -95,6 +95,7 @@ protected:
         m_dialer.NumberToDial = "123";
         // Nobody answers the initialisation on the pseudo-terminal either.
         m_dialer.AnswerWait = std::chrono::milliseconds(100);
+        m_dialer.HangUpWait = std::chrono::milliseconds(100);
     }
 
     QString dial()
@@ -241,6 +242,28 @@ TEST_F(DialerTest, TheDialCommandWaitsForTheAnswerToTheInitialisation)
     });
     EXPECT_EQ(dial(), "OK");
     EXPECT_EQ(m_pty.readAll(), "ATDT123\r\nATH0\r\n");
+}
+
+// The modem answers the hang-up late: the port is given back only after its
+// answer (nothing is echoed to it), and the windows go on meanwhile.
+TEST_F(DialerTest, TheHangUpAnswerIsAwaitedWithTheEventLoopRunning)
+{
+    m_dialer.HangUpWait = std::chrono::seconds(30);
+    int ticks = 0;
+    QTimer windowWork;
+    QObject::connect(&windowWork, &QTimer::timeout, [&] { ++ticks; });
+    m_prompter.expectMessage(MessageKind::Information, "Alzare la cornetta e cliccare su OK").whileOpen([&] {
+        EXPECT_EQ(m_pty.read(9), "ATDT123\r\n");
+        windowWork.start(10);
+        QTimer::singleShot(0, [&] {
+            EXPECT_EQ(m_pty.read(6), "ATH0\r\n");
+            QTimer::singleShot(300, [&] { m_pty.write("ATH0\r\r\nOK\r\n"); });
+        });
+    });
+    EXPECT_EQ(dial(), "OK");
+    EXPECT_GT(ticks, 5) << "the window thread waited for the modem";
+    EXPECT_EQ(m_pty.readAll(), "") << "the modem's answer came back to it";
+    EXPECT_TRUE(portIsFree());
 }
 
 TEST_F(DialerTest, ConfirmAnsweredNoOpensNothingAndKeepsTheStatus)

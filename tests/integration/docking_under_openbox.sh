@@ -40,14 +40,16 @@ fail() {
     exit 1
 }
 
-# Waits up to 30 s for a command to succeed.
+# Waits for a command to succeed, up to a deadline generous enough for a
+# sanitizer build on a machine whose cores are all busy.
 wait_for() {
-    local what=$1
+    local what=$1 deadline=$((SECONDS + 120))
     shift
-    for _ in $(seq 300); do
+    while [ "$SECONDS" -lt "$deadline" ]; do
         "$@" && return 0
         sleep 0.1
     done
+    echo "gave up waiting for the $what after 120 s" >&2
     return 1
 }
 
@@ -96,7 +98,10 @@ outer_geometry() {
 mapped_window() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 
 find_pad() { pad=$(mapped_window '^Telvox'); [ -n "$pad" ]; }
-wait_for "dial pad" find_pad || fail "the dial pad did not appear"
+wait_for "dial pad" find_pad || {
+    kill -0 "$app_pid" 2>/dev/null && echo "telvox is still running" >&2
+    fail "the dial pad did not appear"
+}
 
 # The dial pad's frame pinned to the top right corner: top 1, right edge at
 # the screen's right edge.

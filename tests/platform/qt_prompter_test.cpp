@@ -230,15 +230,19 @@ TEST(QtPrompterTest, OpenFileDialogTakesATypedPathOfAnyOfferedType)
         QTest::keyClicks(name, typed);
         QPushButton* open = buttons->button(QDialogButtonBox::Open);
         openEnabled = QTest::qWaitFor([&] { return open->isEnabled(); }, 2000);
-        // A refusal ("File not found") would wait for an answer: close it.
-        QTimer::singleShot(1000, dialog, [dialog] {
+        // A refusal ("File not found") would wait for an answer inside the
+        // click: the moment such a box shows, close it.
+        QTimer refusal;
+        QObject::connect(&refusal, &QTimer::timeout, dialog, [dialog] {
             if (QWidget* box = QApplication::activeModalWidget(); box && box != dialog) {
                 ADD_FAILURE() << "the dialog refused the file";
                 box->close();
             }
         });
+        refusal.start(20);
         if (openEnabled)
             open->click();
+        refusal.stop();
         if (dialog->isVisible())
             dialog->reject();
     });

@@ -2,11 +2,10 @@
 #include "fake_tel_handler.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -88,13 +87,8 @@ bool FakeTelHandler::wasStarted() const
 
 std::optional<QStringList> FakeTelHandler::received(int timeoutMs) const
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!wasStarted()) {
-        if (deadline.hasExpired())
-            return std::nullopt;
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    if (!QTest::qWaitFor([this] { return wasStarted(); }, timeoutMs))
+        return std::nullopt;
     QFile file(resultFile());
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

@@ -34,7 +34,8 @@ public:
     SerialOpenFailure openFailure; // reported when the port does not open
     QList<int> openedPorts;
     QByteArray written;
-    QByteArray answer; // what the modem says, read once
+    QByteArray answer;     // what the modem says, read once
+    bool answersOk = true; // say OK to each command when nothing else is scripted
 
 private:
     class Connection : public SerialConnection
@@ -44,12 +45,24 @@ private:
         bool write(const QByteArray& data, QDeadlineTimer) override
         {
             m_owner.written += data;
+            m_answered = false;
             return true;
         }
-        QByteArray read() override { return std::exchange(m_owner.answer, QByteArray()); }
+        // The scripted answer first; otherwise the modem says OK to each
+        // command, as a modem does, so nobody waits for an answer.
+        QByteArray read() override
+        {
+            if (!m_owner.answer.isEmpty())
+                return std::exchange(m_owner.answer, QByteArray());
+            if (m_answered || !m_owner.answersOk)
+                return {};
+            m_answered = true;
+            return "\r\nOK\r\n";
+        }
 
     private:
         RecordingSerialPorts& m_owner;
+        bool m_answered = false;
     };
 };
 

@@ -4,6 +4,7 @@
 #include "fakes.h"
 #include "find_control.h"
 #include "scripted_prompter.h"
+#include "wait.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -243,8 +244,7 @@ TEST_F(DialPad, PlacementPinsTheWindowToTheTopRightOnce)
     } counter;
     form.installEventFilter(&counter);
     form.FormConstrainedResize();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(counter.moves, 0);
+    EXPECT_TRUE(test::holdsFor([&] { return counter.moves == 0; }));
     EXPECT_EQ(form.frameGeometry().topLeft(), topRight);
 }
 

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "wait.h"
+
 #include <gtest/gtest.h>
 
 namespace telvox {
@@ -86,8 +88,8 @@ TEST_F(PhoneBookWindow, TheBookButtonTogglesTheWindowAndLoadsOnlyOnce)
     writeFile(file("rubrica.csv"), "Rossi;Mario\r\nBianchi;Anna\r\n");
     bookButton()->click();
     EXPECT_TRUE(formRubrica.isVisible());
-    QCoreApplication::processEvents();
-    EXPECT_EQ(document.book().contactCount(), 1u);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&formRubrica));
+    EXPECT_TRUE(test::holdsFor([&] { return document.book().contactCount() == 1u; }));
 }
 
 TEST_F(PhoneBookWindow, DocksBelowTheDialPadOnlyOnceOpened)

@@ -2,6 +2,7 @@
 // What the phone book window tells the user about the file at its first
 // activation: a book it must not read, or one it put back.
 #include "rubrica_fixture.h"
+#include "wait.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -33,8 +34,9 @@ TEST_F(RubricaLoad, ABookThatIsNotAFileIsReportedOnce)
     form.hide();
     form.show();
     form.activateWindow();
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(QFileInfo(filePath("rubrica.csv")).isDir());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_TRUE(holdsFor([&] { return QFileInfo(filePath("rubrica.csv")).isDir(); }));
+    EXPECT_EQ(document.book().contactCount(), 1u);
 }
 
 TEST_F(RubricaLoad, AMissingBookIsPutBackAndTheUserTold)
