@@ -49,12 +49,10 @@ SyncFailure failureOf(const HttpResponse& response)
 
 void fail(SyncOutcome& outcome, const HttpResponse& response)
 {
-    outcome.failure = failureOf(response);
-    outcome.certificateSha256 = response.certificateSha256;
-    if (response.failure == HttpFailure::None && response.status != 0)
-        outcome.detail = QStringLiteral("HTTP %1").arg(response.status);
-    else
-        outcome.detail = response.detail;
+    const SyncOutcome failed = OutcomeOfFailure(response);
+    outcome.failure = failed.failure;
+    outcome.certificateSha256 = failed.certificateSha256;
+    outcome.detail = failed.detail;
 }
 
 // What the server holds of one contact after the pull.
@@ -473,6 +471,18 @@ LocalSnapshot SnapshotOf(const PhoneBook& book)
     return snapshot;
 }
 
+SyncOutcome OutcomeOfFailure(const HttpResponse& response)
+{
+    SyncOutcome outcome;
+    outcome.failure = failureOf(response);
+    outcome.certificateSha256 = response.certificateSha256;
+    if (response.failure == HttpFailure::None && response.status != 0)
+        outcome.detail = QStringLiteral("HTTP %1").arg(response.status);
+    else
+        outcome.detail = response.detail;
+    return outcome;
+}
+
 QString SyncFailureText(const SyncOutcome& outcome)
 {
     switch (outcome.failure) {
@@ -567,7 +577,11 @@ void FinishSync(PhoneBookDocument& document, const LocalSnapshot& snapshot, Sync
     if (!outcome.pulled)
         return;
     try {
-        if (ApplySyncOutcome(document.book(), snapshot, outcome) > 0) {
+        // Local changes that went to the server are saved too: a state that
+        // lists a contact rubrica.csv lacks would have the next run (after a
+        // crash, say) delete it from the server as removed here.
+        const bool pushedUnsaved = outcome.pushed > 0 && document.modified();
+        if (ApplySyncOutcome(document.book(), snapshot, outcome) > 0 || pushedUnsaved) {
             document.setModified();
             if (document.save() != 2) {
                 outcome.failure = SyncFailure::SaveFailed;

@@ -72,6 +72,8 @@ struct SyncOutcome
 
 // The Italian text that says why a sync failed.
 QString SyncFailureText(const SyncOutcome& outcome);
+// The failure of a request that did not succeed, as a sync reports it.
+SyncOutcome OutcomeOfFailure(const HttpResponse& response);
 
 // Union of two contacts' lines: every line of first, in its order, then
 // those of second that first lacks.

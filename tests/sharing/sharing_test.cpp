@@ -96,6 +96,26 @@ TEST_P(SharingTest, TwoDesksStayInStep)
     EXPECT_EQ(SnapshotOf(a.book()), SnapshotOf(b.book()));
 }
 
+TEST_P(SharingTest, ContactsSentAreOnDiskBeforeTheStateRecordsThem)
+{
+    Desk a(settings());
+    a.document().addContactLine("Rossi;Mario;06 1234");
+    ASSERT_EQ(a.document().save(), 2);
+    expectClean(a.sync());
+    a.document().addContactLine("Galli;Sara;02 777");
+    expectClean(a.sync());
+    // Telvox ends without its own save (a crash, a power cut): the next
+    // start reads rubrica.csv and must not take the contact for one
+    // deleted here.
+    PhoneBookDocument restarted(a.directory());
+    restarted.load();
+    SyncEngine engine(settings());
+    expectClean(SyncDocument(restarted, engine));
+    Desk b(settings());
+    expectClean(b.sync());
+    EXPECT_THAT(b.contact("Galli", "Sara"), ::testing::Optional(ElementsAre("02 777")));
+}
+
 TEST_P(SharingTest, DeletedOnOneDeskChangedOnTheOtherIsKept)
 {
     Desk a(settings());
