@@ -14,6 +14,9 @@ run_packages=(
     # its row list instead of a layout of the whole tree.
     qt6-base-private-dev
     xdg-utils
+    # The shared phone book's password in the desktop's secret store
+    # (QtKeychain, which reaches the Secret Service through libsecret).
+    qtkeychain-qt6-dev libsecret-1-0
     # run.sh without a display: a virtual X server and the screenshot.
     xvfb xauth x11-utils imagemagick fonts-dejavu-core
 )
@@ -44,6 +47,12 @@ test_packages=(
     passwd
     # The installed tree and the package, checked with Debian's own tools.
     desktop-file-utils appstream lintian man-db
+    # The shared phone book against Debian's two CardDAV servers: Radicale
+    # (with htpasswd users) and Xandikos; curl plays another CardDAV client.
+    radicale xandikos apache2-utils curl
+    # A secret store of the tests' own: gnome-keyring on a private D-Bus
+    # session, and secret-tool to look into it as another program.
+    gnome-keyring libsecret-tools dbus
 )
 
 case "${1:-run}" in

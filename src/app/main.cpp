@@ -6,12 +6,14 @@
 #include "RubricaUnit.h"
 #include "SetupUnit.h"
 #include "call_history.h"
+#include "connect_sharing.h"
 #include "connect_windows.h"
 #include "dial_pad_requests.h"
 #include "display_check.h"
 #include "images.h"
 #include "ini_settings_store.h"
 #include "instance_server.h"
+#include "keychain_secret_store.h"
 #include "paths.h"
 #include "phonebook_document.h"
 #include "posix_serial_ports.h"
@@ -19,6 +21,7 @@
 #include "qt_start_guard.h"
 #include "rubrica/recent_calls_window.h"
 #include "services.h"
+#include "shared_book.h"
 #include "start_up.h"
 #include "telvox_application.h"
 #include "termination_signals.h"
@@ -90,6 +93,10 @@ int main(int argc, char** argv)
     history.load();
     telvox::TFormChiamate formChiamate(prompter, history);
     telvox::ConnectRecentCalls(formMain, formRubrica, formChiamate, history);
+    // The book kept in step with a CardDAV address book, when the user set one.
+    telvox::sharing::KeychainSecretStore secrets;
+    telvox::sharing::SharedBook sharedBook(phoneBook, secrets, prompter, settings.productFile());
+    telvox::ConnectSharing(formMain, formRubrica, sharedBook, prompter);
     for (QWidget* w : {static_cast<QWidget*>(&formSetup), static_cast<QWidget*>(&formRubrica),
                        static_cast<QWidget*>(&formInserisci), static_cast<QWidget*>(&formChiamate)})
         w->setAttribute(Qt::WA_QuitOnClose, false);

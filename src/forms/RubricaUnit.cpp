@@ -182,6 +182,7 @@ void TFormRubrica::buildMenus()
           {"Elimina1", "&Elimina", &TFormRubrica::BTN_CancellaClick},
           {"ImportaRubrica1", "&Importa Rubrica...", &TFormRubrica::ImportaRubrica1Click},
           {"EsportaRubrica1", "Esporta...", &TFormRubrica::EsportaRubrica1Click},
+          {"RubricaCondivisa1", "Rubrica condivisa...", &TFormRubrica::sharingRequested},
           {"N3", nullptr, nullptr},
           {"Esci1", "&Esci", &TFormRubrica::Esci1Click}}},
         {"Vista1",

@@ -80,6 +80,8 @@ Q_SIGNALS:
     void newContactRequested();
     // The recent calls are to be shown.
     void recentCallsRequested();
+    // The settings of the shared phone book are to be shown.
+    void sharingRequested();
 
 protected:
     bool event(QEvent* e) override;

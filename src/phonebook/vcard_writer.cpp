@@ -295,6 +295,13 @@ void appendCard(std::string& out, const Node& surname, const Node& firstName)
 
 } // namespace
 
+std::string ContactVCardText(const Node& firstName)
+{
+    std::string out;
+    appendCard(out, *firstName.parent(), firstName);
+    return out;
+}
+
 std::string VCardText(const PhoneBook& book)
 {
     std::string out;

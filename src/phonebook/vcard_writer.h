@@ -5,6 +5,7 @@
 
 namespace telvox {
 
+class Node;
 class PhoneBook;
 
 // The book as vCard 3.0 text, UTF-8, lines ending in CR LF: one card per
@@ -18,5 +19,8 @@ class PhoneBook;
 // PRODID, so that its import gives back every line as it was. Long lines are
 // folded at 75 bytes, never inside a UTF-8 character.
 std::string VCardText(const PhoneBook& book);
+
+// The card of one contact (a first-name node), as VCardText writes it.
+std::string ContactVCardText(const Node& firstName);
 
 } // namespace telvox

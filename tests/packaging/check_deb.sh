@@ -39,7 +39,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 grep -qE '^.+ <[^@ ]+@[^> ]+>$' <<<"$(field Maintainer)" || fail "Maintainer '$(field Maintainer)'"
 grep -q '^https://' <<<"$(field Homepage)" || fail "Homepage '$(field Homepage)'"
 depends=$(field Depends)
-for dep in libqt6widgets6 libqt6network6 libqt6svg6 libc6 qt6-qpa-plugins xdg-utils; do
+for dep in libqt6widgets6 libqt6network6 libqt6svg6 libqt6keychain1 libsecret-1-0 libc6 qt6-qpa-plugins xdg-utils; do
     grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 [ "$(field Description | wc -l)" -ge 3 ] || fail "Description has no long text"

@@ -237,7 +237,8 @@ TEST_F(RubricaBindings, MenusHoldTheirItemsInOrder)
     const Case cases[] = {
         {"Rubrica1",
          "&Rubrica",
-         {"NuovoContatto1", "NuoveInformazioni1", "Elimina1", "ImportaRubrica1", "EsportaRubrica1", "N3", "Esci1"}},
+         {"NuovoContatto1", "NuoveInformazioni1", "Elimina1", "ImportaRubrica1", "EsportaRubrica1", "RubricaCondivisa1",
+          "N3", "Esci1"}},
         {"Vista1", "&Vista", {"Espandi1", "Comprimi1", "N4", "SpostaSU1", "SpostaGIU1"}},
         {"Ricerche1", "&Ricerche", {"rova1", "rovaAncora1"}},
         {"Accessori1", "Accessori", {"ChiamaNumero1", "ApricollegamentoWEB1", "InviaEMail1", "N5", "ChiamateRecenti1"}},

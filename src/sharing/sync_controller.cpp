@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#include "sync_controller.h"
+
+#include "phonebook_document.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+namespace telvox::sharing {
+
+SyncController::SyncController(PhoneBookDocument& document, QObject* parent) : QObject(parent), m_document(document) {}
+
+SyncController::~SyncController()
+{
+    if (m_thread != nullptr) {
+        // The run is bounded by the session's deadlines.
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+bool SyncController::start()
+{
+    if (m_thread != nullptr || !m_document.loaded() || m_document.unreadable() || !m_settings.collection.isValid())
+        return false;
+    m_snapshot = SnapshotOf(m_document.book());
+    m_outcome = std::make_unique<SyncOutcome>();
+    SyncState state = LoadSyncState(m_document.directory());
+    m_thread = QThread::create(
+        [settings = m_settings, snapshot = &m_snapshot, outcome = m_outcome.get(), state = std::move(state)]() mutable {
+            SyncEngine engine(settings);
+            *outcome = engine.run(*snapshot, std::move(state));
+        });
+    connect(m_thread, &QThread::finished, this, &SyncController::done, Qt::QueuedConnection);
+    m_thread->start();
+    return true;
+}
+
+bool SyncController::waitForFinished(int deadlineMs)
+{
+    if (m_thread == nullptr)
+        return true;
+    if (!m_thread->wait(QDeadlineTimer(deadlineMs)))
+        return false;
+    done();
+    return true;
+}
+
+void SyncController::done()
+{
+    if (m_thread == nullptr)
+        return; // already taken in by waitForFinished
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    SyncOutcome outcome = std::move(*m_outcome);
+    m_outcome.reset();
+    FinishSync(m_document, m_snapshot, outcome);
+    m_snapshot.clear();
+
+    const QString failure = SyncFailureText(outcome);
+    QStringList merged;
+    for (const std::string& name : outcome.merged)
+        merged.append(QString::fromStdString(name));
+    if (failure.isEmpty()) {
+        m_lastFailure.clear();
+        m_lastSuccess = QDateTime::currentDateTime();
+    } else if (failure != m_lastFailure) {
+        m_lastFailure = failure;
+        Q_EMIT failedNewly(failure);
+    }
+    Q_EMIT finished(failure, merged);
+}
+
+} // namespace telvox::sharing
