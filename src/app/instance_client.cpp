@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "instance_client.h"
+#include "app/instance_client.h"
 
-#include "instance_access.h"
+#include "app/instance_access.h"
 
 #include <cerrno>
 #include <chrono>

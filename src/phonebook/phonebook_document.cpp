@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "phonebook_document.h"
+#include "phonebook/phonebook_document.h"
 
-#include "contact_import.h"
+#include "phonebook/exchange/contact_import.h"
 
 #include <utility>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "contact_export.h"
-#include "contact_import.h"
-#include "phonebook.h"
-#include "phonebook_file.h"
+#include "phonebook/exchange/contact_export.h"
+#include "phonebook/exchange/contact_import.h"
+#include "phonebook/file/phonebook_file.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <filesystem>
 #include <string>

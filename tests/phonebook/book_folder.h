@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "phonebook_file.h"
+#include "phonebook/file/phonebook_file.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The phone book shared by the windows: one first load, and when the book
 // counts as changed from its file.
-#include "phonebook_document.h"
+#include "phonebook/phonebook_document.h"
 
 #include "book_folder.h"
 

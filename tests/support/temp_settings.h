@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 #include "pseudo_terminal.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "centred_dialog.h"
+#include "forms/common/centred_dialog.h"
 
-#include "form_layout.h"
+#include "forms/common/form_layout.h"
 
 namespace telvox {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "error_display.h"
+#include "forms/common/error_display.h"
 
-#include "prompter.h"
+#include "platform/api/prompter.h"
 
 namespace telvox {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "form_layout.h"
+#include "forms/common/form_layout.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

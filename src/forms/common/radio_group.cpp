@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "radio_group.h"
+#include "forms/common/radio_group.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

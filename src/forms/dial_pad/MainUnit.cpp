@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "MainUnit.h"
+#include "forms/dial_pad/MainUnit.h"
 
-#include "RubricaUnit.h"
-#include "SetupUnit.h"
-#include "call_plan.h"
-#include "dialerPlus.h"
-#include "error_display.h"
-#include "form_layout.h"
-#include "images.h"
-#include "phonebook_document.h"
-#include "phonebook_file.h"
-#include "prompter.h"
+#include "dialer/call_plan.h"
+#include "dialer/dialerPlus.h"
+#include "forms/common/error_display.h"
+#include "forms/common/form_layout.h"
+#include "forms/common/images.h"
+#include "forms/dial_pad/SetupUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
+#include "phonebook/file/phonebook_file.h"
+#include "phonebook/phonebook_document.h"
+#include "platform/api/prompter.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "SetupUnit.h"
+#include "forms/dial_pad/SetupUnit.h"
 
-#include "dial_pad/dialing_rules_dialog.h"
-#include "dial_pad/ports_dialog.h"
-#include "error_display.h"
-#include "form_layout.h"
-#include "images.h"
-#include "radio_group.h"
-#include "settings_store.h"
+#include "forms/common/error_display.h"
+#include "forms/common/form_layout.h"
+#include "forms/common/images.h"
+#include "forms/common/radio_group.h"
+#include "forms/dial_pad/dialing_rules_dialog.h"
+#include "forms/dial_pad/ports_dialog.h"
+#include "platform/api/settings_store.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "call_settings.h"
-#include "dialing_rules.h"
-#include "services.h"
+#include "dialer/call_settings.h"
+#include "dialer/dialing_rules.h"
+#include "platform/api/services.h"
 
-#include "centred_dialog.h"
+#include "forms/common/centred_dialog.h"
 
 class QComboBox;
 class QKeyEvent;

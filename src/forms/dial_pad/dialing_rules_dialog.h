@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "centred_dialog.h"
-#include "dialing_rules.h"
+#include "dialer/dialing_rules.h"
+#include "forms/common/centred_dialog.h"
 
 class QLineEdit;
 class QPushButton;

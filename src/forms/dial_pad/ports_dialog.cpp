@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "dial_pad/ports_dialog.h"
+#include "forms/dial_pad/ports_dialog.h"
 
-#include "error_display.h"
-#include "form_layout.h"
-#include "images.h"
-#include "prompter.h"
-#include "serial_device_map.h"
+#include "forms/common/error_display.h"
+#include "forms/common/form_layout.h"
+#include "forms/common/images.h"
+#include "platform/api/prompter.h"
+#include "platform/linux/serial_device_map.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "centred_dialog.h"
-#include "serial_device_scan.h"
-#include "settings_store.h"
+#include "forms/common/centred_dialog.h"
+#include "platform/api/settings_store.h"
+#include "platform/linux/serial_device_scan.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "InserisciUnit.h"
+#include "forms/rubrica/InserisciUnit.h"
 
-#include "contact_line.h"
-#include "form_layout.h"
-#include "prompter.h"
-#include "text.h"
+#include "forms/common/form_layout.h"
+#include "phonebook/text/contact_line.h"
+#include "phonebook/text/text.h"
+#include "platform/api/prompter.h"
 
 #include <QKeyEvent>
 #include <QLabel>

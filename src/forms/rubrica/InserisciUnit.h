@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "services.h"
+#include "platform/api/services.h"
 
-#include "centred_dialog.h"
+#include "forms/common/centred_dialog.h"
 
 #include <string>
 #include <vector>

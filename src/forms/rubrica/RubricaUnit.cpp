@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "RubricaUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
 
-#include "contact_text.h"
-#include "form_layout.h"
-#include "images.h"
-#include "link_opener.h"
-#include "phonebook_document.h"
-#include "phonebook_model.h"
-#include "prompter.h"
-#include "rubrica_tree.h"
-#include "search.h"
-#include "text.h"
+#include "forms/common/form_layout.h"
+#include "forms/common/images.h"
+#include "forms/rubrica/phonebook_model.h"
+#include "forms/rubrica/rubrica_tree.h"
+#include "phonebook/phonebook_document.h"
+#include "phonebook/text/contact_text.h"
+#include "phonebook/text/text.h"
+#include "phonebook/tree/search.h"
+#include "platform/api/link_opener.h"
+#include "platform/api/prompter.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "services.h"
+#include "platform/api/services.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "phonebook_model.h"
+#include "forms/rubrica/phonebook_model.h"
 
-#include "images.h"
+#include "forms/common/images.h"
 
 namespace telvox {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "contact_text.h"
-#include "phonebook.h"
+#include "phonebook/text/contact_text.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>

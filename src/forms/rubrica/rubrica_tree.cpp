@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "rubrica_tree.h"
+#include "forms/rubrica/rubrica_tree.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>

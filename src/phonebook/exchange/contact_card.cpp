@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "contact_card.h"
+#include "phonebook/exchange/contact_card.h"
 
-#include "contact_line.h"
-#include "contact_text.h"
-#include "text.h"
+#include "phonebook/text/contact_line.h"
+#include "phonebook/text/contact_text.h"
+#include "phonebook/text/text.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "contact_file_reader.h"
+#include "phonebook/file/contact_file_reader.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "contact_export.h"
+#include "phonebook/exchange/contact_export.h"
 
-#include "phonebook.h"
-#include "phonebook_file.h"
-#include "vcard_writer.h"
+#include "phonebook/exchange/vcard_writer.h"
+#include "phonebook/file/phonebook_file.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <algorithm>
 #include <string>

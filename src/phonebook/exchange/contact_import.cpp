@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "contact_import.h"
+#include "phonebook/exchange/contact_import.h"
 
-#include "contact_card.h"
-#include "csv_contacts.h"
-#include "durable_file.h"
-#include "line_source.h"
-#include "phonebook.h"
-#include "phonebook_file.h"
-#include "vcard_reader.h"
+#include "phonebook/exchange/contact_card.h"
+#include "phonebook/exchange/csv_contacts.h"
+#include "phonebook/exchange/vcard_reader.h"
+#include "phonebook/file/durable_file.h"
+#include "phonebook/file/phonebook_file.h"
+#include "phonebook/text/line_source.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

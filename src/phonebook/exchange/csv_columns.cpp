@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "csv_columns.h"
+#include "phonebook/exchange/csv_columns.h"
 
-#include "text.h"
+#include "phonebook/text/text.h"
 
 #include <initializer_list>
 #include <map>

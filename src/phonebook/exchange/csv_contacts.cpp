@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "csv_contacts.h"
+#include "phonebook/exchange/csv_contacts.h"
 
-#include "csv_columns.h"
+#include "phonebook/exchange/csv_columns.h"
 
-#include "text.h"
-#include "text_encoding.h"
+#include "phonebook/text/text.h"
+#include "phonebook/text/text_encoding.h"
 
 #include <map>
 #include <string>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "vcard_reader.h"
+#include "phonebook/exchange/vcard_reader.h"
 
-#include "contact_text.h"
-#include "text.h"
-#include "text_encoding.h"
+#include "phonebook/text/contact_text.h"
+#include "phonebook/text/text.h"
+#include "phonebook/text/text_encoding.h"
 
 #include <algorithm>
 #include <array>

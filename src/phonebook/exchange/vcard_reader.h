@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "contact_card.h"
-#include "line_source.h"
+#include "phonebook/exchange/contact_card.h"
+#include "phonebook/text/line_source.h"
 
 #include <cstddef>
 #include <string_view>

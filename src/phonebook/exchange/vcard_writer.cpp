@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "vcard_writer.h"
+#include "phonebook/exchange/vcard_writer.h"
 
-#include "contact_card.h"
-#include "contact_text.h"
-#include "phonebook.h"
-#include "text.h"
+#include "phonebook/exchange/contact_card.h"
+#include "phonebook/text/contact_text.h"
+#include "phonebook/text/text.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <algorithm>
 #include <string_view>

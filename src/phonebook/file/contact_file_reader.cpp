@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "contact_file_reader.h"
+#include "phonebook/file/contact_file_reader.h"
 
-#include "durable_file.h"
-#include "text_encoding.h"
+#include "phonebook/file/durable_file.h"
+#include "phonebook/text/text_encoding.h"
 
 #include <cerrno>
 #include <string>

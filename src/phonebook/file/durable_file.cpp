@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "durable_file.h"
+#include "phonebook/file/durable_file.h"
 
 #include <cerrno>
 #include <string>

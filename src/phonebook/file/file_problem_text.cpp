@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "file_problem_text.h"
+#include "phonebook/file/file_problem_text.h"
 
 #include <cerrno>
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "phonebook_file.h"
+#include "phonebook/file/phonebook_file.h"
 
-#include "contact_line.h"
-#include "durable_file.h"
-#include "file_problem_text.h"
-#include "node.h"
-#include "phonebook.h"
-#include "text.h"
+#include "phonebook/file/durable_file.h"
+#include "phonebook/file/file_problem_text.h"
+#include "phonebook/text/contact_line.h"
+#include "phonebook/text/text.h"
+#include "phonebook/tree/node.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <algorithm>
 #include <cerrno>

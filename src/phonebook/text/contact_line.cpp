@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "contact_line.h"
+#include "phonebook/text/contact_line.h"
 
-#include "text.h"
+#include "phonebook/text/text.h"
 
 #include <algorithm>
 #include <cstdint>

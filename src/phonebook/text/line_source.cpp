@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "line_source.h"
+#include "phonebook/text/line_source.h"
 
-#include "text_encoding.h"
+#include "phonebook/text/text_encoding.h"
 
 #include <cerrno>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "text_encoding.h"
+#include "phonebook/text/text_encoding.h"
 
 #include <cstdint>
 

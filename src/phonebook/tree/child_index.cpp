@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "child_index.h"
+#include "phonebook/tree/child_index.h"
 
-#include "node.h"
-#include "text.h"
+#include "phonebook/text/text.h"
+#include "phonebook/tree/node.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "collation.h"
+#include "phonebook/tree/collation.h"
 
 #include <QLocale>
 #include <QString>

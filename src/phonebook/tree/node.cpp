@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "node.h"
+#include "phonebook/tree/node.h"
 
 #include <algorithm>
 #include <bit>

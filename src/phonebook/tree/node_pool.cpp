@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "node_pool.h"
+#include "phonebook/tree/node_pool.h"
 
 #include <new>
 

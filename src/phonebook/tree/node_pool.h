@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "node.h"
+#include "phonebook/tree/node.h"
 
 #include <cstddef>
 #include <memory>

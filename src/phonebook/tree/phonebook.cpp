@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "phonebook.h"
+#include "phonebook/tree/phonebook.h"
 
-#include "child_index.h"
-#include "collation.h"
-#include "contact_line.h"
-#include "contact_text.h"
-#include "node_pool.h"
-#include "text.h"
-#include "text_arena.h"
+#include "phonebook/text/contact_line.h"
+#include "phonebook/text/contact_text.h"
+#include "phonebook/text/text.h"
+#include "phonebook/tree/child_index.h"
+#include "phonebook/tree/collation.h"
+#include "phonebook/tree/node_pool.h"
+#include "phonebook/tree/text_arena.h"
 
 #include <algorithm>
 #include <numeric>

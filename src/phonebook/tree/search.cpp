@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "search.h"
+#include "phonebook/tree/search.h"
 
-#include "node.h"
-#include "phonebook.h"
-#include "text.h"
+#include "phonebook/text/text.h"
+#include "phonebook/tree/node.h"
+#include "phonebook/tree/phonebook.h"
 
 namespace telvox {
 

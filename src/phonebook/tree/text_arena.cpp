@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "text_arena.h"
+#include "phonebook/tree/text_arena.h"
 
-#include "text.h"
+#include "phonebook/text/text.h"
 
 #include <cstring>
 

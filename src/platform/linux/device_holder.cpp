@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "device_holder.h"
+#include "platform/linux/device_holder.h"
 
 #include <QByteArray>
 #include <QFile>

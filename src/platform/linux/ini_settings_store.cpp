@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 
-#include "call_settings.h"
-#include "dialing_rules.h"
-#include "serial_device_map.h"
-#include "telvox_error.h"
+#include "dialer/call_settings.h"
+#include "dialer/dialing_rules.h"
+#include "platform/api/telvox_error.h"
+#include "platform/linux/serial_device_map.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "input_box.h"
+#include "platform/linux/input_box.h"
 
 #include <QDialogButtonBox>
 #include <QGuiApplication>

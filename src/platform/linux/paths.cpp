@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "paths.h"
+#include "platform/linux/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

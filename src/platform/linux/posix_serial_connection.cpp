@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "posix_serial_connection.h"
+#include "platform/linux/posix_serial_connection.h"
 
 #include <QByteArrayView>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "serial_port.h"
-#include "uucp_lock.h"
+#include "platform/api/serial_port.h"
+#include "platform/linux/uucp_lock.h"
 
 #include <chrono>
 

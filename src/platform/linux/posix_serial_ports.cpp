@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "posix_serial_ports.h"
+#include "platform/linux/posix_serial_ports.h"
 
-#include "device_holder.h"
-#include "posix_serial_connection.h"
-#include "serial_problem_text.h"
-#include "settings_store.h"
-#include "uucp_lock.h"
+#include "platform/api/settings_store.h"
+#include "platform/linux/device_holder.h"
+#include "platform/linux/posix_serial_connection.h"
+#include "platform/linux/serial_problem_text.h"
+#include "platform/linux/uucp_lock.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "serial_port.h"
+#include "platform/api/serial_port.h"
 
 #include <QString>
 

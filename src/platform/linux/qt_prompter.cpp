@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "qt_prompter.h"
+#include "platform/linux/qt_prompter.h"
 
-#include "input_box.h"
+#include "platform/linux/input_box.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "serial_device_map.h"
+#include "platform/linux/serial_device_map.h"
 
-#include "serial_problem_text.h"
+#include "platform/linux/serial_problem_text.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "serial_problem_text.h"
+#include "platform/linux/serial_problem_text.h"
 
 #include <cerrno>
 #include <cstring>

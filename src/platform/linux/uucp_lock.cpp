@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "uucp_lock.h"
+#include "platform/linux/uucp_lock.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "xdg_link_opener.h"
+#include "platform/linux/xdg_link_opener.h"
 
 #include <QProcess>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "link_opener.h"
+#include "platform/api/link_opener.h"
 
 namespace telvox {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "xdg_telephony.h"
+#include "platform/linux/xdg_telephony.h"
 
 #include <QProcess>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "telephony.h"
+#include "platform/api/telephony.h"
 
 namespace telvox {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Buttons that show only a picture must still have a name a screen reader can
 // speak: the name the accessibility interface reports, not just a tooltip.
-#include "MainUnit.h"
-#include "RubricaUnit.h"
-#include "phonebook_document.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
+#include "phonebook/phonebook_document.h"
 
 #include "fake_platform.h"
 #include "find_control.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window icon drawn ahead on a worker thread, in a program of its own:
 // the icon must not exist yet when the drawing starts.
-#include "images.h"
+#include "forms/common/images.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "images.h"
+#include "forms/common/images.h"
 
 #include <QImage>
 #include <QPainter>

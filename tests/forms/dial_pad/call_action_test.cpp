@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The call action end to end: the dial pad and the settings dialog over the
 // real serial port (a pseudo-terminal) and the real tel: hand-off (xdg-open).
-#include "MainUnit.h"
-#include "SetupUnit.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/dial_pad/SetupUnit.h"
 
 #include "fake_tel_handler.h"
 #include "fakes.h"
 #include "find_control.h"
-#include "posix_serial_ports.h"
+#include "platform/linux/posix_serial_ports.h"
+#include "platform/linux/xdg_telephony.h"
 #include "pseudo_terminal.h"
 #include "scripted_prompter.h"
 #include "temp_settings.h"
-#include "xdg_telephony.h"
 
 #include <QLineEdit>
 #include <QPushButton>

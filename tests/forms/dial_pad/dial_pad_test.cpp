@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "MainUnit.h"
+#include "forms/dial_pad/MainUnit.h"
 
 #include "fakes.h"
 #include "find_control.h"

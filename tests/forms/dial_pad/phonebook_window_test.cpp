@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The phone book window beside the dial pad: showing and hiding it, docking it
 // below the dial pad, and the save when the dial pad closes.
-#include "MainUnit.h"
-#include "RubricaUnit.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
 
 #include "fake_platform.h"
 #include "find_control.h"
-#include "phonebook.h"
-#include "phonebook_document.h"
+#include "phonebook/phonebook_document.h"
+#include "phonebook/tree/phonebook.h"
 #include "scripted_prompter.h"
 
 #include <QDir>

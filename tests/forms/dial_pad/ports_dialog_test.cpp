@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "dial_pad/ports_dialog.h"
+#include "forms/dial_pad/ports_dialog.h"
 
-#include "SetupUnit.h"
 #include "fake_platform.h"
 #include "find_control.h"
+#include "forms/dial_pad/SetupUnit.h"
 #include "made_up_machine.h"
 #include "pseudo_terminal.h"
 #include "scripted_prompter.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "SetupUnit.h"
+#include "forms/dial_pad/SetupUnit.h"
 
 #include "fake_platform.h"
 #include "find_control.h"
-#include "radio_group.h"
+#include "forms/common/radio_group.h"
 #include "scripted_prompter.h"
 #include "temp_settings.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "InserisciUnit.h"
-#include "phonebook_document.h"
-#include "phonebook_file.h"
+#include "forms/rubrica/InserisciUnit.h"
+#include "phonebook/file/phonebook_file.h"
+#include "phonebook/phonebook_document.h"
 
 #include "fakes.h"
 #include "find_control.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "phonebook_model.h"
+#include "forms/rubrica/phonebook_model.h"
 
-#include "phonebook.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <QAbstractItemModelTester>
 #include <QIcon>

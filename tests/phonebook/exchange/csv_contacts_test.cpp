@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // CSV exports of Google Contacts, Outlook and Thunderbird read into contact lines.
-#include "csv_contacts.h"
+#include "phonebook/exchange/csv_contacts.h"
 
 #include <gtest/gtest.h>
 

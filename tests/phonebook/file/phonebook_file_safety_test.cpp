@@ -2,9 +2,9 @@
 // The phone book file against crashes and hostile files: a saving process
 // killed at every step, a missing book put back from its newest complete
 // copy, and books that cannot or must not be read.
-#include "phonebook_file.h"
+#include "phonebook/file/phonebook_file.h"
 
-#include "phonebook.h"
+#include "phonebook/tree/phonebook.h"
 #include "tree_dump.h"
 
 #include <QTemporaryDir>

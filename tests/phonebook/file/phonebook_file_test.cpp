@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "phonebook_file.h"
+#include "phonebook/file/phonebook_file.h"
 
 #include "book_folder.h"
-#include "phonebook.h"
+#include "phonebook/tree/phonebook.h"
 #include "phonebook_generator.h"
 #include "tree_dump.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "contact_line.h"
+#include "phonebook/text/contact_line.h"
 
 #include <gtest/gtest.h>
 

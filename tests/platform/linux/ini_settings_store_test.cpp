@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
 
-#include "call_settings.h"
-#include "dialing_rules.h"
-#include "telvox_error.h"
+#include "dialer/call_settings.h"
+#include "dialer/dialing_rules.h"
+#include "platform/api/telvox_error.h"
 #include "temp_env.h"
 #include "temp_settings.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "posix_serial_ports.h"
+#include "platform/linux/posix_serial_ports.h"
 
 #include "pseudo_terminal.h"
 #include "temp_settings.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "serial_device_map.h"
+#include "platform/linux/serial_device_map.h"
 
 #include "pseudo_terminal.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "serial_device_scan.h"
+#include "platform/linux/serial_device_scan.h"
 
 #include "made_up_machine.h"
 

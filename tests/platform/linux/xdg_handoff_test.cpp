@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The tel: and link hand-off against the real xdg-mime and xdg-open, with a
 // handler registered in temporary XDG folders.
-#include "xdg_link_opener.h"
-#include "xdg_telephony.h"
+#include "platform/linux/xdg_link_opener.h"
+#include "platform/linux/xdg_telephony.h"
 
 #include "fake_tel_handler.h"
 #include "temp_env.h"
