@@ -20,6 +20,7 @@
 #include "platform/linux/paths.h"
 #include "platform/linux/posix_serial_ports.h"
 #include "platform/linux/qt_prompter.h"
+#include "platform/linux/serial_device_scan.h"
 #include "platform/linux/xdg_link_opener.h"
 #include "platform/linux/xdg_telephony.h"
 
@@ -78,7 +79,8 @@ int main(int argc, char** argv)
     // window system maps it, and all is joined before any event is handled.
     telvox::TFormMain formMain(services);
     formMain.show();
-    telvox::TFormSetup formSetup(services, settings);
+    const telvox::SerialDeviceScan deviceScan;
+    telvox::TFormSetup formSetup(services, settings, settings, deviceScan);
     telvox::TFormRubrica formRubrica(services, phoneBook);
     telvox::TFormInserisci formInserisci(services);
     telvox::ConnectWindows(formMain, &formSetup, formRubrica, formInserisci, phoneBook);

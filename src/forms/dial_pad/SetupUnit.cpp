@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "forms/dial_pad/SetupUnit.h"
 
+#include "dialer/call_settings_store.h"
 #include "forms/common/error_display.h"
 #include "forms/common/form_layout.h"
 #include "forms/common/images.h"
 #include "forms/common/radio_group.h"
 #include "forms/dial_pad/dialing_rules_dialog.h"
 #include "forms/dial_pad/ports_dialog.h"
-#include "platform/api/settings_store.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -17,9 +17,10 @@
 
 namespace telvox {
 
-TFormSetup::TFormSetup(Services services, SettingsStore& store, QWidget* parent)
+TFormSetup::TFormSetup(Services services, CallSettingsStore& store, SerialDeviceLookup& devices,
+                       const SerialDeviceFinder& finder, QWidget* parent)
     : CentredDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_services(services), m_store(store)
+      m_services(services), m_store(store), m_devices(devices), m_finder(finder)
 {
     setObjectName("FormSetup");
     setWindowTitle("Setup..");
@@ -158,7 +159,7 @@ void TFormSetup::PorteClick()
     if (m_formPorte)
         m_formPorte->reload(); // a modem plugged in meanwhile is offered too
     else
-        m_formPorte = new TFormPorte(m_services.prompter, m_store, SerialDeviceScan(), this);
+        m_formPorte = new TFormPorte(m_services.prompter, m_devices, m_finder, this);
     m_formPorte->exec();
 }
 

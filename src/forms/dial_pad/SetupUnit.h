@@ -16,7 +16,9 @@ class QPushButton;
 namespace telvox {
 
 class RadioGroup;
-class SettingsStore;
+class CallSettingsStore;
+class SerialDeviceFinder;
+class SerialDeviceLookup;
 class TFormPorte;
 
 // "Setup..": port, line type, call mode and modem initialisation string.
@@ -27,7 +29,10 @@ class TFormSetup : public CentredDialog
     Q_OBJECT
 
 public:
-    TFormSetup(Services services, SettingsStore& store, QWidget* parent = nullptr);
+    // store keeps the settings and dialling rules; devices and finder are
+    // what the ports dialog shows and changes.
+    TFormSetup(Services services, CallSettingsStore& store, SerialDeviceLookup& devices,
+               const SerialDeviceFinder& finder, QWidget* parent = nullptr);
 
     // The live settings, as the call action reads them.
     QString portText() const; // "COM1:".."COM4:", empty when none selected
@@ -55,7 +60,9 @@ private:
     void FormCreate();
 
     Services m_services;
-    SettingsStore& m_store;
+    CallSettingsStore& m_store;
+    SerialDeviceLookup& m_devices;
+    const SerialDeviceFinder& m_finder;
     QComboBox* Porta = nullptr;
     QLabel* Image2 = nullptr;
     RadioGroup* Linea = nullptr;

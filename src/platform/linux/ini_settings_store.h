@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/api/settings_store.h"
+#include "dialer/call_settings_store.h"
+#include "platform/api/serial_devices.h"
 
 #include <optional>
 
@@ -16,7 +17,7 @@ namespace telvox {
 // file a load keeps the values it is given. COM<n> without a device path in
 // the file is /dev/ttyS<n-1>; device paths chosen for this run only are
 // kept in memory and win over the file.
-class IniSettingsStore : public SettingsStore
+class IniSettingsStore : public CallSettingsStore, public SerialDeviceLookup
 {
 public:
     explicit IniSettingsStore(QString makerDirectory);

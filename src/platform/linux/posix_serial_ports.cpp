@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/posix_serial_ports.h"
 
-#include "platform/api/settings_store.h"
+#include "platform/api/serial_devices.h"
 #include "platform/linux/device_holder.h"
 #include "platform/linux/posix_serial_connection.h"
 #include "platform/linux/serial_problem_text.h"
@@ -48,7 +48,7 @@ bool heldExclusively(int fd)
 
 } // namespace
 
-PosixSerialPorts::PosixSerialPorts(const SettingsStore& settings, std::chrono::milliseconds drainTimeout,
+PosixSerialPorts::PosixSerialPorts(const SerialDeviceLookup& settings, std::chrono::milliseconds drainTimeout,
                                    std::chrono::milliseconds answerTimeout, SerialPortPlaces places)
     : m_settings(settings), m_drainTimeout(drainTimeout), m_answerTimeout(answerTimeout), m_places(std::move(places))
 {}

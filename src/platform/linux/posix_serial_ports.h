@@ -9,7 +9,7 @@
 
 namespace telvox {
 
-class SettingsStore;
+class SerialDeviceLookup;
 
 // Where the serial ports look outside themselves.
 struct SerialPortPlaces
@@ -37,7 +37,7 @@ class PosixSerialPorts : public SerialPorts
 public:
     // drainTimeout bounds the wait for the output to leave before close,
     // answerTimeout the wait for the modem's answer to the last command.
-    explicit PosixSerialPorts(const SettingsStore& settings,
+    explicit PosixSerialPorts(const SerialDeviceLookup& settings,
                               std::chrono::milliseconds drainTimeout = std::chrono::seconds(3),
                               std::chrono::milliseconds answerTimeout = std::chrono::seconds(1),
                               SerialPortPlaces places = {});
@@ -49,7 +49,7 @@ public:
     std::unique_ptr<SerialConnection> openDevice(const QString& path, SerialOpenFailure* failure = nullptr);
 
 private:
-    const SettingsStore& m_settings;
+    const SerialDeviceLookup& m_settings;
     std::chrono::milliseconds m_drainTimeout;
     std::chrono::milliseconds m_answerTimeout;
     SerialPortPlaces m_places;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "platform/api/settings_store.h"
+#include "platform/api/serial_devices.h"
 
 #include <QString>
 

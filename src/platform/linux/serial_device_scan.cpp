@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/linux/serial_device_scan.h"
 
+#include "platform/linux/serial_device_map.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -115,6 +117,16 @@ QList<SerialDevice> SerialDeviceScan::devices() const
             out.append({dev.filePath(name), QStringLiteral("porta seriale (UART %1)").arg(uartName(type))});
     }
     return out;
+}
+
+QString SerialDeviceScan::defaultDevice(int comIndex) const
+{
+    return DefaultSerialDevice(comIndex);
+}
+
+QString SerialDeviceScan::mapProblem(const SerialDeviceMap& before, const SerialDeviceMap& after) const
+{
+    return DeviceMapProblem(before, after);
 }
 
 } // namespace telvox

@@ -1,19 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "platform/api/serial_devices.h"
+
 #include <QList>
 #include <QString>
 
 namespace telvox {
-
-// A serial device this machine has.
-struct SerialDevice
-{
-    QString path;        // as it is opened, e.g. /dev/serial/by-id/usb-...-if00 or /dev/ttyACM0
-    QString description; // for the user: the product, or the kind of port
-
-    friend bool operator==(const SerialDevice&, const SerialDevice&) = default;
-};
 
 // Lists the serial devices of the machine from the device folder and the
 // kernel's view of it: first the stable names under serial/by-id/ with the
@@ -23,12 +16,15 @@ struct SerialDevice
 // a PC without serial ports has 32 of). It reads folders, links and sysfs
 // attributes only: no device is ever opened, so a scan neither raises a
 // modem's control lines nor waits on one.
-class SerialDeviceScan
+class SerialDeviceScan : public SerialDeviceFinder
 {
 public:
     explicit SerialDeviceScan(QString sysRoot = QStringLiteral("/sys"), QString devRoot = QStringLiteral("/dev"));
 
-    QList<SerialDevice> devices() const;
+    QList<SerialDevice> devices() const override;
+    // As DefaultSerialDevice() and DeviceMapProblem() judge them.
+    QString defaultDevice(int comIndex) const override;
+    QString mapProblem(const SerialDeviceMap& before, const SerialDeviceMap& after) const override;
 
     // The product a by-id link names, as readable text:
     // "usb-U.S.Robotics_USR5637_56K_Faxmodem_0000001-if00" gives

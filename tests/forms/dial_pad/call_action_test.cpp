@@ -36,7 +36,7 @@ protected:
     test::RecordingLinkOpener links;
     Services services{prompter, ports, telephony, links};
     TFormMain formMain{services};
-    TFormSetup formSetup{services, settings.store()};
+    TFormSetup formSetup{services, settings.store(), settings.store(), settings.deviceScan()};
 
     void SetUp() override { formMain.setWindows(&formSetup, nullptr); }
 
@@ -183,7 +183,7 @@ TEST(CallActionSettings, AnEmptyPortKeepsThePreviousOneAndAnUnknownResultShowsTh
     test::TempSettings settings;
     Services services{prompter, ports, telephony, links};
     TFormMain formMain(services);
-    TFormSetup formSetup(services, settings.store());
+    TFormSetup formSetup(services, settings.store(), settings.store(), settings.deviceScan());
     formMain.setWindows(&formSetup, nullptr);
 
     // No port selected: the dialer keeps the port of the previous call.
@@ -228,7 +228,7 @@ struct TapiDialPad
     test::TempSettings settings;
     Services services{prompter, ports, telephony, links};
     TFormMain formMain{services};
-    TFormSetup formSetup{services, settings.store()};
+    TFormSetup formSetup{services, settings.store(), settings.store(), settings.deviceScan()};
 };
 
 TEST(CallActionTapi, HandsTheDigitsToTheTelHandler)

@@ -41,7 +41,7 @@ protected:
         machine.addTtyS(1, 4);
     }
 
-    SerialDeviceScan scan() const { return SerialDeviceScan(machine.sys(), machine.dev()); }
+    const SerialDeviceScan& scan() const { return m_scan; }
     static QComboBox* port(const QWidget& form, int n)
     {
         return control<QComboBox>(&form, QStringLiteral("Com%1").arg(n));
@@ -57,6 +57,7 @@ protected:
     IniSettingsStore& store = settings.store();
     test::PseudoTerminal modem;
     test::MadeUpMachine machine;
+    SerialDeviceScan m_scan{machine.sys(), machine.dev()};
 };
 
 TEST_F(PortsDialog, ShowsEachPortsDeviceAndOffersTheDevicesFound)
@@ -134,7 +135,7 @@ TEST(SetupPorte, ThePorteButtonOpensThePortsDialogWithoutMovingTheOtherControls)
 {
     test::FakePlatform platform;
     test::TempSettings settings;
-    TFormSetup form(platform.services, settings.store());
+    TFormSetup form(platform.services, settings.store(), settings.store(), settings.deviceScan());
     EXPECT_EQ(form.size(), QSize(283, 171));
     auto* porte = control<QPushButton>(&form, "Porte");
     ASSERT_NE(porte, nullptr);

@@ -40,7 +40,7 @@ protected:
 
 TEST_F(SetupDialog, FirstStartShowsTheDesignValuesAndCreatesTheMakerFolder)
 {
-    TFormSetup form(services, store);
+    TFormSetup form(services, store, store, settings.deviceScan());
     EXPECT_EQ(form.windowTitle(), "Setup..");
     EXPECT_EQ(form.portText(), "COM1:");
     EXPECT_EQ(form.lineType(), LineType::Tone);
@@ -74,7 +74,7 @@ TEST_F(SetupDialog, StoredValuesAreLoadedAndClamped)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeProductFile(c.file);
-        TFormSetup form(services, store);
+        TFormSetup form(services, store, store, settings.deviceScan());
         EXPECT_EQ(form.portText(), c.port);
         EXPECT_EQ(form.lineType(), c.line);
         EXPECT_EQ(form.callMode(), c.mode);
@@ -86,7 +86,7 @@ TEST_F(SetupDialog, AValueThatIsNotPlainTextStopsTheLoadWithAnError)
 {
     writeProductFile("[Setup]\nPORTA=3\nLINEA=1\nCHIAMATA=1\nINIZIALIZZAZIONE=at, z\n");
     prompter.expectMessage(MessageKind::Error, "Invalid data type for 'INIZIALIZZAZIONE'");
-    TFormSetup form(services, store);
+    TFormSetup form(services, store, store, settings.deviceScan());
     prompter.verify();
     EXPECT_EQ(form.portText(), "COM4:");
     EXPECT_EQ(form.lineType(), LineType::Pulse);
@@ -97,7 +97,7 @@ TEST_F(SetupDialog, AValueThatIsNotPlainTextStopsTheLoadWithAnError)
 TEST_F(SetupDialog, SaveWritesDecimalTextAndCloseKeepsValuesForTheRunOnly)
 {
     {
-        TFormSetup form(services, store);
+        TFormSetup form(services, store, store, settings.deviceScan());
         form.setValues({ModemPort::Com3, LineType::Pulse, CallMode::Direct, " at&f "});
         form.show();
         control<QPushButton>(&form, "Salva")->click();
@@ -110,7 +110,7 @@ TEST_F(SetupDialog, SaveWritesDecimalTextAndCloseKeepsValuesForTheRunOnly)
     EXPECT_TRUE(saved.contains("LINEA=1"));
     EXPECT_TRUE(saved.contains("CHIAMATA=0"));
 
-    TFormSetup form(services, store);
+    TFormSetup form(services, store, store, settings.deviceScan());
     EXPECT_EQ(form.portText(), "COM3:");
     EXPECT_EQ(form.initString(), " at&f ");
     control<QComboBox>(&form, "Porta")->setCurrentIndex(0);
@@ -119,7 +119,7 @@ TEST_F(SetupDialog, SaveWritesDecimalTextAndCloseKeepsValuesForTheRunOnly)
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.portText(), "COM1:"); // in force until the program ends
 
-    TFormSetup restarted(services, store);
+    TFormSetup restarted(services, store, store, settings.deviceScan());
     EXPECT_EQ(restarted.portText(), "COM3:");
 }
 
@@ -128,7 +128,7 @@ TEST_F(SetupDialog, AFailedSaveReportsTheValueAndKeepsTheDialogOpen)
     writeProductFile("[Setup]\nPORTA=1\n");
     QFile::setPermissions(productFile(), QFileDevice::ReadOwner);
 
-    TFormSetup form(services, store);
+    TFormSetup form(services, store, store, settings.deviceScan());
     form.show();
     prompter.expectMessage(MessageKind::Error, "Failed to set data for 'PORTA'");
     control<QPushButton>(&form, "Salva")->click();
@@ -140,7 +140,7 @@ TEST_F(SetupDialog, ADamagedFileIsReportedOnceAndTheNextSaveSucceeds)
 {
     writeProductFile(QByteArray(200, '\0'));
     prompter.expectMessage(MessageKind::Error, "Failed to get data for '" + productFile() + "'");
-    TFormSetup form(services, store);
+    TFormSetup form(services, store, store, settings.deviceScan());
     prompter.verify();
     EXPECT_EQ(form.values(), CallSettings{});
 
@@ -151,7 +151,7 @@ TEST_F(SetupDialog, ADamagedFileIsReportedOnceAndTheNextSaveSucceeds)
     prompter.verify();
     EXPECT_FALSE(form.isVisible());
 
-    TFormSetup restarted(services, store);
+    TFormSetup restarted(services, store, store, settings.deviceScan());
     prompter.verify();
     EXPECT_EQ(restarted.portText(), "COM2:");
     EXPECT_EQ(restarted.callMode(), CallMode::Tapi);
@@ -175,7 +175,7 @@ TEST_F(SetupDialog, EnterPressesTheFocusedButtonButDoesNotSaveFromTheTextField)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.focused) + (c.key == Qt::Key_Enter ? " Enter" : " Return"));
         QFile::remove(productFile());
-        TFormSetup form(services, store);
+        TFormSetup form(services, store, store, settings.deviceScan());
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         auto* target = control<QWidget>(&form, c.focused);
@@ -215,7 +215,7 @@ void type(QDialog* dialog, const char* field, const QString& text)
 TEST_F(SetupDialog, PrefissiShowsTheRulesAndSalvaKeepsThemBesideTheOtherSettings)
 {
     writeProductFile("[Setup]\nPORTA=1\n\n[Dispositivi]\nCOM2=/dev/ttyUSB0\n");
-    TFormSetup form(services, store);
+    TFormSetup form(services, store, store, settings.deviceScan());
     EXPECT_EQ(form.size(), QSize(283, 171));
     EXPECT_EQ(control<QWidget>(&form, "Chiudi")->geometry(), QRect(159, 144, 75, 25));
     EXPECT_EQ(control<QWidget>(&form, "Prefissi")->geometry(), QRect(236, 144, 45, 25));
@@ -239,13 +239,13 @@ TEST_F(SetupDialog, PrefissiShowsTheRulesAndSalvaKeepsThemBesideTheOtherSettings
     EXPECT_TRUE(content.contains("PORTA=1")) << content.toStdString();
     EXPECT_TRUE(content.contains("COM2=/dev/ttyUSB0")) << content.toStdString();
 
-    TFormSetup restarted(services, store);
+    TFormSetup restarted(services, store, store, settings.deviceScan());
     EXPECT_EQ(restarted.dialingRules(), want);
 }
 
 TEST_F(SetupDialog, PrefissiChiudiKeepsTheRulesForTheRunAndAnEmptyCodeIsRefused)
 {
-    TFormSetup form(services, store);
+    TFormSetup form(services, store, store, settings.deviceScan());
     withRulesDialog(form, [&](QDialog* dialog) {
         type(dialog, "Internazionale", "");
         control<QPushButton>(dialog, "Chiudi")->click();
