@@ -511,7 +511,7 @@ void TFormMain::resizeEvent(QResizeEvent* event)
 
 // --- Closing ---------------------------------------------------------------
 
-int TFormMain::SavePhoneBook()
+bool TFormMain::SavePhoneBook()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
@@ -522,7 +522,7 @@ bool TFormMain::FormClose()
 {
     if (!m_phoneBook || !m_phoneBook->modified())
         return true;
-    int saved = 0;
+    bool saved = false;
     try {
         // A book that could not be read is replaced only when the user says
         // so; it is kept as a backup either way.
@@ -533,7 +533,7 @@ bool TFormMain::FormClose()
         // told why, then decides as for any save that did not happen.
         ShowError(m_services.prompter, error);
     }
-    if (saved == 2)
+    if (saved)
         return true;
     const Answer answer = m_services.prompter.message(
         MessageKind::Confirmation, "Non è stato possibile salvare le modifiche effetuate!\nVuoi uscire senza salvare?",

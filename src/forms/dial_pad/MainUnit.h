@@ -62,9 +62,9 @@ public:
     // docks the phone book below it once it has been opened.
     void FormConstrainedResize();
 
-    // Moves rubrica.csv to the next backup and writes the phone book: 2 when
-    // written, 0 when not; an I/O error after the backup is thrown.
-    int SavePhoneBook();
+    // Moves rubrica.csv to the next backup and writes the phone book: true
+    // when written, false when not; an I/O error after the backup is thrown.
+    bool SavePhoneBook();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -302,7 +302,7 @@ void TFormRubrica::BTN_CancellaClick()
     Node* node = selectedNode();
     if (!node)
         return;
-    if (node->level() <= LevelGroup) {
+    if (!PhoneBookDocument::canRemove(node)) {
         m_services.prompter.beep();
         return;
     }
@@ -313,18 +313,13 @@ void TFormRubrica::BTN_CancellaClick()
         return;
     }
     Albero->setUpdatesEnabled(false);
-    m_document.book().remove(node);
+    m_document.remove(node);
     Albero->setUpdatesEnabled(true);
-    m_document.setModified();
 }
 
 void TFormRubrica::AlberoEdited(Node* node, const std::string& text)
 {
-    // Whatever its level, an edited node takes the image of an information
-    // line with that text, even when the text stays the same.
-    m_document.book().setImage(node, InfoImageIndex(text));
-    if (text != node->text())
-        m_document.setModified();
+    m_document.editText(node, text);
 }
 
 void TFormRubrica::AggiungiInfo()
@@ -334,22 +329,16 @@ void TFormRubrica::AggiungiInfo()
         m_services.prompter.message(MessageKind::Plain, kNothingSelected);
         return;
     }
-    if (node->level() <= LevelSurname) {
+    Node* target = PhoneBookDocument::infoTarget(node);
+    if (!target) {
         BTN_AggiungiClick();
         return;
     }
-    Node* target = node->level() == LevelFirstName ? node : node->parent();
-    const QString initial = node->level() == LevelInfo ? toQString(node->text()) : QString();
-    const std::optional<QString> value =
-        m_services.prompter.inputBox("Aggiunta dati", "Inserire il dato da aggiungere alla voce selezionata:", initial);
-    if (!value)
-        return;
-    std::string text = Trim(value->toStdString());
-    if (text.empty())
-        return;
-    const int image = InfoImageIndex(text);
-    m_document.book().appendChild(target, text, image);
-    m_document.setModified();
+    const std::optional<QString> value = m_services.prompter.inputBox(
+        "Aggiunta dati",
+        "Inserire il dato da aggiungere alla voce selezionata:", toQString(PhoneBookDocument::infoInitialText(node)));
+    if (value)
+        m_document.addInfo(target, value->toStdString());
 }
 
 void TFormRubrica::BTN_AggiungiClick()
@@ -370,18 +359,10 @@ void TFormRubrica::GIU1Click()
 void TFormRubrica::moveInfoLine(int step)
 {
     // The two lines swap text and image; the selection follows the text.
-    Node* node = selectedNode();
-    if (!node || node->level() != LevelInfo)
-        return;
-    const int row = node->row() + step;
-    if (row < 0 || row >= node->parent()->childCount())
-        return;
-    Node* neighbour = node->parent()->child(row);
     Albero->setUpdatesEnabled(false);
-    m_document.book().swapTextAndImage(node, neighbour);
-    selectNode(neighbour);
+    if (const Node* moved = m_document.moveInfoLine(selectedNode(), step))
+        selectNode(moved);
     Albero->setUpdatesEnabled(true);
-    m_document.setModified();
 }
 
 void TFormRubrica::PUP_ComprimiClick()

@@ -94,8 +94,9 @@ bool PhoneBookModel::setData(const QModelIndex& index, const QVariant& value, in
     // The label takes the text exactly as typed: no trimming, no re-sort.
     std::string text = value.toString().toStdString();
     if (m_onEdited)
-        m_onEdited(node, text);
-    m_book.setText(node, text);
+        m_onEdited(node, text); // the handler files the text
+    else
+        m_book.setText(node, text);
     return true;
 }
 

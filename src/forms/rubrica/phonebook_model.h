@@ -25,8 +25,8 @@ class PhoneBookModel : public QAbstractItemModel, public PhoneBookListener
     Q_OBJECT
 
 public:
-    // Runs when the user commits an in-place edit, before the node takes the
-    // new text.
+    // Runs when the user commits an in-place edit and files the new text in
+    // the node; without one, the node simply takes the text.
     using EditHandler = std::function<void(Node* node, const std::string& text)>;
 
     explicit PhoneBookModel(PhoneBook& book, QObject* parent = nullptr);
