@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "forms/dial_pad/MainUnit.h"
 
-#include "dialer/call_plan.h"
 #include "dialer/dialerPlus.h"
+#include "dialer/place_call.h"
 #include "forms/common/error_display.h"
 #include "forms/common/form_layout.h"
 #include "forms/common/images.h"
@@ -255,28 +255,13 @@ void TFormMain::BTN_ChiamaClick()
     BTN_Chiama->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { BTN_Chiama->setEnabled(true); });
 
-    const CallPlan plan =
-        PlanCall(FLD_Numero->text(), callSettings(), m_formSetup ? m_formSetup->dialingRules() : DialingRules{});
-    Dialer1->InitString = plan.initString;
-    if (plan.shownNumber)
-        FLD_Numero->setText(*plan.shownNumber);
-    if (!plan.dial)
-        return;
-
-    // The dialer leaves its status in the same text that named the dial command.
-    QString status = plan.dialCommand;
-    Dialer1->Language = dlItalian;
-    if (plan.port)
-        Dialer1->ComPort = *plan.port;
-    Dialer1->DialCommand = plan.dialCommand;
-    Dialer1->Mode = plan.mode;
-    Dialer1->NumberToDial = plan.number;
-
-    Dialer1->Dial(status);
-
-    if (status != QLatin1String("OK") && status != QLatin1String("TapiConnected")) {
+    const CallOutcome outcome = PlaceCall(*Dialer1, FLD_Numero->text(), callSettings(),
+                                          m_formSetup ? m_formSetup->dialingRules() : DialingRules{},
+                                          [this](const QString& shown) { FLD_Numero->setText(shown); });
+    if (outcome.failed()) {
         m_services.prompter.message(MessageKind::Information,
-                                    "Chiamata non riuscita!\nIl sistema ha riportato il seguente errre:\n" + status,
+                                    "Chiamata non riuscita!\nIl sistema ha riportato il seguente errre:\n" +
+                                        outcome.status,
                                     MessageButtons::Ok);
     }
 }
