@@ -7,6 +7,7 @@
 #include "forms/common/form_layout.h"
 #include "forms/common/images.h"
 #include "forms/dial_pad/SetupUnit.h"
+#include "forms/dial_pad/window_docking.h"
 #include "forms/rubrica/RubricaUnit.h"
 #include "phonebook/file/phonebook_file.h"
 #include "phonebook/phonebook_document.h"
@@ -21,12 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
-#include <QTimer>
 #include <QToolButton>
-#include <QWindow>
-
-#include <chrono>
 
 namespace telvox {
 
@@ -52,42 +48,6 @@ QToolButton* imageButton(QWidget* parent, const char* name, int left, const QIco
     return button;
 }
 
-// The frame a window manager put around a window; none until it has framed it.
-QMargins frameMargins(const QWidget* window)
-{
-    const QWindow* handle = window->windowHandle();
-    return handle ? handle->frameMargins() : QMargins();
-}
-
-// A window's outer geometry, frame included, as the window system knows it
-// now. QWidget::frameGeometry() may still lack a frame that the window
-// manager added since the widget last heard of it.
-QRect outerGeometry(const QWidget* window)
-{
-    const QWindow* handle = window->windowHandle();
-    return handle ? handle->frameGeometry() : window->frameGeometry();
-}
-
-// Moves a window so that its outer top left corner is at `outer`, by placing
-// its client area inside the frame it has now (QWidget::move would subtract
-// the frame it had before the window manager framed it).
-void moveOuterTo(QWidget* window, QPoint outer)
-{
-    QWindow* handle = window->windowHandle();
-    if (!handle) {
-        window->move(outer);
-        return;
-    }
-    const QMargins frame = handle->frameMargins();
-    handle->setPosition(outer + QPoint(frame.left(), frame.top()));
-}
-
-// How long after it is shown the phone book is docked again when the window
-// manager puts it elsewhere, and how often it is looked at meanwhile. Long
-// enough for a window manager on a busy machine.
-constexpr std::chrono::milliseconds kBookSettleTime{15000};
-constexpr std::chrono::milliseconds kBookSettleCheck{200};
-
 bool noModifier(const QKeyEvent* event)
 {
     return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -109,9 +69,7 @@ TFormMain::TFormMain(Services services, QWidget* parent) : QWidget(parent), m_se
     setPalette(pal);
     SetFontPixelSize(this, 11);
 
-    m_bookSettle = new QTimer(this);
-    m_bookSettle->setInterval(kBookSettleCheck);
-    connect(m_bookSettle, &QTimer::timeout, this, &TFormMain::dockAgainWhenMisplaced);
+    m_docking = new WindowDocking(this);
 
     Dialer1 = new TDialer(m_services.prompter, m_services.serialPorts, m_services.telephony, this);
     Dialer1->setObjectName("Dialer1");
@@ -190,8 +148,7 @@ void TFormMain::setWindows(TFormSetup* formSetup, TFormRubrica* formRubrica)
 {
     m_formSetup = formSetup;
     m_formRubrica = formRubrica;
-    if (m_formRubrica)
-        m_formRubrica->installEventFilter(this);
+    m_docking->setBook(m_formRubrica, [this] { return phoneBookLoaded(); });
 }
 
 void TFormMain::BClick(int digit)
@@ -242,12 +199,7 @@ void TFormMain::RubricaClick()
     m_formRubrica->show();
     m_formRubrica->raise();
     m_formRubrica->activateWindow();
-    // Dock it at once rather than at the next placement of the dial pad.
-    FormConstrainedResize();
-    if (outerGeometry(m_formRubrica) != m_bookTarget) {
-        m_bookShown.start();
-        m_bookSettle->start();
-    }
+    m_docking->bookShown();
 }
 
 void TFormMain::BTN_ChiamaClick()
@@ -327,19 +279,6 @@ bool TFormMain::handleWindowKey(QKeyEvent* event, QWidget* focused)
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() || (m_formRubrica && watched == m_formRubrica->windowHandle())) {
-        // A window manager frames a window before it is first exposed.
-        if (event->type() == QEvent::Expose)
-            placeAgainWhenFramed();
-        return false;
-    }
-    if (m_formRubrica && watched == m_formRubrica) {
-        if (event->type() == QEvent::Show && m_formRubrica->windowHandle())
-            m_formRubrica->windowHandle()->installEventFilter(this);
-        if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
-            dockAgainWhenMisplaced();
-        return false;
-    }
     if (event->type() == QEvent::KeyPress)
         return handleWindowKey(static_cast<QKeyEvent*>(event), qobject_cast<QWidget*>(watched));
     if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
@@ -364,28 +303,7 @@ void TFormMain::keyPressEvent(QKeyEvent* event)
 
 void TFormMain::FormConstrainedResize()
 {
-    // The size itself is fixed (setFixedSize); what remains is the position.
-    if (!m_shownOnce || m_placing || !isVisible() || (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)) ||
-        isModal())
-        return;
-    const QScreen* s = screen();
-    if (!s)
-        return;
-    // The outer (frame) geometry is what is pinned; until the window manager
-    // has framed the window it equals the client area, and the placement is
-    // done again once the frame is known (see moveEvent and eventFilter).
-    m_padFrame = frameMargins(this);
-    const QRect area = s->geometry();
-    const QRect outer = outerGeometry(this);
-    const QPoint target(area.x() + area.width() - outer.width(), area.y() + 1);
-
-    m_placing = true;
-    const auto done = qScopeGuard([this] { m_placing = false; });
-    if (outer.topLeft() != target) {
-        m_awaitingMove = true;
-        moveOuterTo(this, target);
-    }
-    dockPhoneBook();
+    m_docking->place();
 }
 
 bool TFormMain::phoneBookLoaded() const
@@ -393,105 +311,27 @@ bool TFormMain::phoneBookLoaded() const
     return m_phoneBook && m_phoneBook->loaded();
 }
 
-void TFormMain::dockPhoneBook()
-{
-    if (!m_formRubrica || !phoneBookLoaded())
-        return;
-    // Outer edge to outer edge: the phone book's frame starts where the dial
-    // pad's frame ends. The frame the phone book gets around its client area
-    // is known only once the window manager has framed it; the docking is
-    // done again when it changes.
-    m_bookFrame = frameMargins(m_formRubrica);
-    const QRect area = screen()->geometry();
-    const QRect pad = outerGeometry(this);
-    const QSize frameExtra(m_bookFrame.left() + m_bookFrame.right(), m_bookFrame.top() + m_bookFrame.bottom());
-    const QSize wanted(pad.width() - frameExtra.width(), area.height() - pad.height() - 25 - frameExtra.height());
-    const QPoint where(area.x() + area.width() - pad.width(), pad.bottom() + 1);
-    m_bookTarget = QRect(where, QSize(pad.width(), area.height() - pad.height() - 25));
-    if (m_formRubrica->size() != wanted) {
-        m_formRubrica->resize(wanted);
-    } else if (outerGeometry(m_formRubrica).size() != m_bookTarget.size()) {
-        // Qt takes a requested size for granted, but a window manager busy
-        // mapping the window may have dropped the request: ask again (a
-        // request for the size Qt believes the window has would not be sent).
-        m_formRubrica->resize(wanted + QSize(0, 1));
-        m_formRubrica->resize(wanted);
-    }
-    if (outerGeometry(m_formRubrica).topLeft() != where)
-        moveOuterTo(m_formRubrica, where);
-}
-
-void TFormMain::placeAgainWhenFramed()
-{
-    if (m_placing)
-        return;
-    const bool padFrameChanged = frameMargins(this) != m_padFrame;
-    const bool bookFrameChanged =
-        m_formRubrica && phoneBookLoaded() && m_formRubrica->isVisible() && frameMargins(m_formRubrica) != m_bookFrame;
-    if (padFrameChanged || bookFrameChanged)
-        FormConstrainedResize();
-}
-
-void TFormMain::dockAgainWhenMisplaced()
-{
-    if (m_placing || !m_formRubrica || !phoneBookLoaded() || !m_formRubrica->isVisible()) {
-        m_bookSettle->stop();
-        return;
-    }
-    const bool settling = m_bookSettle->isActive() && !m_bookShown.hasExpired(kBookSettleTime.count());
-    if (outerGeometry(m_formRubrica) == m_bookTarget) {
-        // Docked as seen at a check of the settling timer: from now on the
-        // user may move it freely. An event may report a geometry the window
-        // manager is about to replace, so it does not end the settling.
-        if (sender() == m_bookSettle)
-            m_bookSettle->stop();
-        return;
-    }
-    // The window manager may still apply the geometry the window was mapped
-    // with after our docking request, or drop the request while it maps the
-    // window: dock it again while it settles, never for ever.
-    if (settling) {
-        FormConstrainedResize();
-        return;
-    }
-    m_bookSettle->stop();
-    placeAgainWhenFramed();
-}
-
 void TFormMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_shownOnce)
         return;
-    if (QWindow* window = windowHandle())
-        window->installEventFilter(this);
+    m_shownOnce = true;
     // Centred the first time; the placement rule takes over right after.
     CenterOnScreen(this);
-    m_shownOnce = true;
-    QTimer::singleShot(0, this, &TFormMain::FormConstrainedResize);
+    m_docking->padShownFirst();
 }
 
 void TFormMain::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    if (m_awaitingMove) {
-        // The window manager's answer to our own request: accept where it put
-        // the window, so a manager that keeps it elsewhere causes no loop;
-        // unless the frame became known meanwhile, so the request was
-        // computed for a window without one.
-        m_awaitingMove = false;
-        placeAgainWhenFramed();
-        return;
-    }
-    if (!m_placing)
-        FormConstrainedResize();
+    m_docking->padMoved();
 }
 
 void TFormMain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (!m_placing)
-        FormConstrainedResize();
+    m_docking->padResized();
 }
 
 // --- Closing ---------------------------------------------------------------

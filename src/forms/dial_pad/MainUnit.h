@@ -3,15 +3,11 @@
 
 #include "platform/api/services.h"
 
-#include <QElapsedTimer>
-#include <QMargins>
-#include <QRect>
 #include <QString>
 #include <QWidget>
 
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class QToolButton;
 class QFrame;
 class QKeyEvent;
@@ -23,6 +19,7 @@ struct CallSettings;
 class TFormSetup;
 class TFormRubrica;
 class PhoneBookDocument;
+class WindowDocking;
 
 // The dial pad: number field, key pad, call button, and the buttons that open
 // the phone book, the settings and the about box. Closing it ends Telvox.
@@ -80,9 +77,6 @@ private:
     bool FormKeyPress(const QString& text);
     bool handleWindowKey(QKeyEvent* event, QWidget* focused);
     bool phoneBookLoaded() const;
-    void dockPhoneBook();
-    void placeAgainWhenFramed();
-    void dockAgainWhenMisplaced();
     bool FormClose();
     bool confirmReplacingUnreadableBook();
     void buildControls();
@@ -93,23 +87,7 @@ private:
     PhoneBookDocument* m_phoneBook = nullptr;
     TDialer* Dialer1 = nullptr;
     bool m_shownOnce = false;
-    bool m_placing = false;
-    // Whether the window manager has answered the last placement's move yet
-    // (it may keep the window elsewhere).
-    bool m_awaitingMove = false;
-    // The frames (window manager decorations) the last placement and docking
-    // were computed with.
-    QMargins m_padFrame;
-    QMargins m_bookFrame;
-    // Where the last docking put the phone book's frame. Right after the
-    // phone book is shown, while the window manager is still mapping and
-    // framing it, it is docked again whenever it is found elsewhere: on its
-    // move and resize events and on a short timer (a request the manager
-    // dropped while mapping brings no event), until it is first seen docked
-    // or the settling time is over. From then on the user may move it.
-    QRect m_bookTarget;
-    QTimer* m_bookSettle = nullptr;
-    QElapsedTimer m_bookShown;
+    WindowDocking* m_docking = nullptr;
 
     QLineEdit* FLD_Numero = nullptr;
     QFrame* Tastiera = nullptr;
