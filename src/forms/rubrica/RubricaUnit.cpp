@@ -6,7 +6,7 @@
 #include "forms/rubrica/phonebook_model.h"
 #include "forms/rubrica/rubrica_tree.h"
 #include "phonebook/phonebook_document.h"
-#include "phonebook/text/contact_text.h"
+#include "phonebook/text/entry_action.h"
 #include "phonebook/text/text.h"
 #include "phonebook/tree/search.h"
 #include "platform/api/link_opener.h"
@@ -394,36 +394,28 @@ void TFormRubrica::Esci1Click()
 
 void TFormRubrica::AlberoDblClick()
 {
-    const Node* node = selectedNode();
-    if (!node)
-        return;
-    const std::string number = CleanDirectNumber(node->text());
-    if (!number.empty()) {
-        Q_EMIT callRequested(toQString(number));
-        return;
-    }
-    std::string copy(node->text());
-    if (IsWebText(node->text()) || IsEmailText(copy))
-        BTN_EmailClick();
+    if (const Node* node = selectedNode())
+        runEntryAction(ActivateAction(node->text()));
 }
 
 void TFormRubrica::BTN_URLClick()
 {
-    const Node* node = selectedNode();
-    if (node && IsWebText(node->text()))
-        m_services.links.open(toQString(Trim(node->text())));
+    if (const Node* node = selectedNode())
+        runEntryAction(WebAction(node->text()));
 }
 
 void TFormRubrica::BTN_EmailClick()
 {
-    const Node* node = selectedNode();
-    if (!node)
-        return;
-    std::string text(node->text());
-    if (IsWebText(text))
-        m_services.links.open(toQString(Trim(text)));
-    else if (IsEmailText(text))
-        m_services.links.open("mailto:" + toQString(Trim(text)));
+    if (const Node* node = selectedNode())
+        runEntryAction(MailAction(node->text()));
+}
+
+void TFormRubrica::runEntryAction(const EntryAction& action)
+{
+    if (action.kind == EntryAction::Call)
+        Q_EMIT callRequested(toQString(action.target));
+    else if (action.kind == EntryAction::Open)
+        m_services.links.open(toQString(action.target));
 }
 
 void TFormRubrica::BTN_CercaClick()

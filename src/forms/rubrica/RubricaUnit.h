@@ -15,6 +15,7 @@ class QTreeView;
 
 namespace telvox {
 
+struct EntryAction;
 class Node;
 class PhoneBookDocument;
 class PhoneBookModel;
@@ -86,6 +87,7 @@ private:
     void FormCreate();
     void buildMenus();
     void buildToolBar(QWidget* panel);
+    void runEntryAction(const EntryAction& action);
     void moveInfoLine(int step);
     void searchFrom(Node* start, bool includeStart);
 
