@@ -5,6 +5,7 @@
 #include "forms/common/images.h"
 #include "forms/rubrica/phonebook_model.h"
 #include "forms/rubrica/rubrica_tree.h"
+#include "phonebook/exchange/export_target.h"
 #include "phonebook/phonebook_document.h"
 #include "phonebook/text/entry_action.h"
 #include "phonebook/text/text.h"
@@ -494,24 +495,14 @@ void TFormRubrica::EsportaRubrica1Click()
     if (!answer)
         return;
 
-    // The extension tells the format; a name without one takes the
-    // selected filter's.
-    QString file = answer->file;
-    const QString suffix = QFileInfo(file).suffix().toLower();
-    ExportFormat format = answer->filter == 1 ? ExportFormat::PhoneBookCsv : ExportFormat::VCard;
-    if (suffix == QLatin1String("vcf"))
-        format = ExportFormat::VCard;
-    else if (suffix == QLatin1String("csv"))
-        format = ExportFormat::PhoneBookCsv;
-    else if (suffix.isEmpty())
-        file += format == ExportFormat::VCard ? QLatin1String(".vcf") : QLatin1String(".csv");
-    m_lastExportFile = file;
+    const ExportTarget target = ChooseExportTarget(answer->file, answer->filter);
+    m_lastExportFile = target.file;
 
     bool written = false;
     QString failure;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        written = m_document.exportContacts(std::filesystem::path(file.toStdString()), format);
+        written = m_document.exportContacts(std::filesystem::path(target.file.toStdString()), target.format);
     } catch (const std::exception& error) {
         failure = QString::fromLocal8Bit(error.what());
     }
