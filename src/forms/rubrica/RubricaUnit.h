@@ -85,8 +85,6 @@ protected:
 
 private:
     void FormCreate();
-    void buildMenus();
-    void buildToolBar(QWidget* panel);
     void runEntryAction(const EntryAction& action);
     void moveInfoLine(int step);
     void searchFrom(Node* start, bool includeStart);
