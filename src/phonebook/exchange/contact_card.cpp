@@ -168,4 +168,16 @@ std::string PhoneKindsLabel(const PhoneKinds& kinds)
     return JoinNonBlank(words, " ");
 }
 
+void SplitDisplayName(std::string_view display, ContactCard& card)
+{
+    const std::string name = Trim(display);
+    const size_t blank = name.find_last_of(" \t");
+    if (blank == std::string::npos) {
+        card.surname = name;
+        return;
+    }
+    card.surname = name.substr(blank + 1);
+    card.firstName = Trim(name.substr(0, blank));
+}
+
 } // namespace telvox

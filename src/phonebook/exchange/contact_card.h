@@ -85,4 +85,9 @@ struct PhoneKinds
 // "cell." or "cercapersone", then "casa" or "ufficio" ("fax ufficio").
 std::string PhoneKindsLabel(const PhoneKinds& kinds);
 
+// A display name ("Mario Rossi") as the card's names: its last word is the
+// surname, the words before it the first name; a single word is the surname
+// alone (the first name is left as it is).
+void SplitDisplayName(std::string_view display, ContactCard& card);
+
 } // namespace telvox

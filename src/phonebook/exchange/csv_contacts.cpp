@@ -89,12 +89,7 @@ void splitRecord(std::string_view text, char separator, std::vector<std::string>
                 field += text[pos];
             ++pos;
         }
-        if (IsValidUtf8(field)) {
-            fields.push_back(std::move(field));
-        } else {
-            fields.emplace_back();
-            AppendWindows1252AsUtf8(fields.back(), field);
-        }
+        fields.push_back(Utf8OrWindows1252(std::move(field)));
         field.clear();
         if (pos >= text.size())
             return;
@@ -363,16 +358,8 @@ public:
         ContactCard card;
         card.surname = Trim(last);
         card.firstName = JoinNonBlank({prefix, first, middle, suffix}, " ");
-        if (card.surname.empty() && card.firstName.empty()) {
-            const std::string name = Trim(display);
-            const size_t blank = name.find_last_of(" \t");
-            if (blank == std::string::npos) {
-                card.surname = name;
-            } else {
-                card.surname = name.substr(blank + 1);
-                card.firstName = Trim(name.substr(0, blank));
-            }
-        }
+        if (card.surname.empty() && card.firstName.empty())
+            SplitDisplayName(display, card);
         if (card.surname.empty() && card.firstName.empty() && orgSlot >= 0) {
             card.surname = Trim(org);
             if (!card.surname.empty())

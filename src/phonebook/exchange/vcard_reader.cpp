@@ -195,8 +195,8 @@ bool isLatinCharset(std::string_view charset)
 // is valid UTF-8, else Windows-1252.
 std::string toUtf8(std::string bytes, std::string_view charset)
 {
-    if (!isLatinCharset(charset) && IsValidUtf8(bytes))
-        return bytes;
+    if (!isLatinCharset(charset))
+        return Utf8OrWindows1252(std::move(bytes));
     bool ascii = true;
     for (char c : bytes)
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
@@ -383,15 +383,7 @@ public:
             card.surname = Trim(m_name[0]);
             card.firstName = JoinNonBlank(first, " ");
         } else if (!IsBlank(m_formattedName)) {
-            // "Mario Rossi": the last word is taken for the surname.
-            const std::string formatted = Trim(m_formattedName);
-            const size_t blank = formatted.find_last_of(" \t");
-            if (blank == std::string::npos) {
-                card.surname = formatted;
-            } else {
-                card.surname = formatted.substr(blank + 1);
-                card.firstName = Trim(formatted.substr(0, blank));
-            }
+            SplitDisplayName(m_formattedName, card);
         } else if (!m_org.empty()) {
             card.surname = m_org;
             m_orgIsName = true;

@@ -42,13 +42,7 @@ public:
             }
             text = m_withoutCr;
         }
-        if (IsValidUtf8(text)) {
-            m_onLine(text);
-        } else {
-            m_decoded.clear();
-            AppendWindows1252AsUtf8(m_decoded, text);
-            m_onLine(m_decoded);
-        }
+        m_onLine(Utf8OrWindows1252(text, m_decoded));
         return true;
     }
 
@@ -111,11 +105,6 @@ int readChunk(int fd, std::string& buffer, bool& atEnd)
     return 0;
 }
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 } // namespace
 
 ReadResult ReadContactLines(const std::filesystem::path& file, const std::function<void(std::string_view)>& onLine,
@@ -159,9 +148,9 @@ ReadResult ReadContactLines(const std::filesystem::path& file, const std::functi
     if (const int error = readChunk(fd, buffer, atEnd); error != 0)
         return finish(error);
 
-    const bool utf16le = startsWith(buffer, "\xFF\xFE");
-    const bool utf16be = startsWith(buffer, "\xFE\xFF");
-    if (utf16le || utf16be) {
+    const ByteOrderMark mark = FindByteOrderMark(buffer);
+    const bool utf16be = mark == ByteOrderMark::Utf16BigEndian;
+    if (utf16be || mark == ByteOrderMark::Utf16LittleEndian) {
         while (!atEnd) {
             if (const int error = readChunk(fd, buffer, atEnd); error != 0)
                 return finish(error);
@@ -170,7 +159,7 @@ ReadResult ReadContactLines(const std::filesystem::path& file, const std::functi
         return finish(0);
     }
 
-    size_t start = startsWith(buffer, "\xEF\xBB\xBF") ? 3 : 0;
+    size_t start = ByteOrderMarkSize(mark);
     size_t searched = start; // bytes before this hold no line end: each byte is searched once
     bool skipping = false;   // dropping the rest of a line that was cut
     for (;;) {

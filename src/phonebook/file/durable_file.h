@@ -1,29 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "phonebook/file/fd_closer.h"
+
 #include <filesystem>
 #include <string_view>
 
-#include <unistd.h>
-
 namespace telvox {
-
-// Closes a file descriptor when it goes out of scope.
-class FdCloser
-{
-public:
-    explicit FdCloser(int fd) : m_fd(fd) {}
-    ~FdCloser()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-
-private:
-    int m_fd;
-};
 
 // Writes all of content to fd; returns 0 or an errno value.
 int WriteAll(int fd, std::string_view content);

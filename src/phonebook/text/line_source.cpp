@@ -71,13 +71,10 @@ bool FileLineSource::readMore()
     std::string_view bytes(piece.data(), static_cast<size_t>(got));
     if (!m_started) {
         m_started = true;
-        if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-            m_utf16 = true;
-            m_bigEndian = bytes.starts_with("\xFE\xFF");
-            bytes.remove_prefix(2);
-        } else if (bytes.starts_with("\xEF\xBB\xBF")) {
-            bytes.remove_prefix(3);
-        }
+        const ByteOrderMark mark = FindByteOrderMark(bytes);
+        m_utf16 = mark == ByteOrderMark::Utf16LittleEndian || mark == ByteOrderMark::Utf16BigEndian;
+        m_bigEndian = mark == ByteOrderMark::Utf16BigEndian;
+        bytes.remove_prefix(ByteOrderMarkSize(mark));
     }
     if (!m_utf16) {
         m_buffer.append(bytes);

@@ -122,4 +122,47 @@ std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian)
     return out;
 }
 
+std::string_view Utf8OrWindows1252(std::string_view bytes, std::string& scratch)
+{
+    if (IsValidUtf8(bytes))
+        return bytes;
+    scratch.clear();
+    AppendWindows1252AsUtf8(scratch, bytes);
+    return scratch;
+}
+
+std::string Utf8OrWindows1252(std::string bytes)
+{
+    if (IsValidUtf8(bytes))
+        return bytes;
+    std::string out;
+    AppendWindows1252AsUtf8(out, bytes);
+    return out;
+}
+
+ByteOrderMark FindByteOrderMark(std::string_view start)
+{
+    if (start.starts_with("\xFF\xFE"))
+        return ByteOrderMark::Utf16LittleEndian;
+    if (start.starts_with("\xFE\xFF"))
+        return ByteOrderMark::Utf16BigEndian;
+    if (start.starts_with("\xEF\xBB\xBF"))
+        return ByteOrderMark::Utf8;
+    return ByteOrderMark::None;
+}
+
+size_t ByteOrderMarkSize(ByteOrderMark mark)
+{
+    switch (mark) {
+    case ByteOrderMark::Utf8:
+        return 3;
+    case ByteOrderMark::Utf16LittleEndian:
+    case ByteOrderMark::Utf16BigEndian:
+        return 2;
+    case ByteOrderMark::None:
+        break;
+    }
+    return 0;
+}
+
 } // namespace telvox

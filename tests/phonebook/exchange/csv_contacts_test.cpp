@@ -120,5 +120,28 @@ TEST(HeaderCsv, OtherFilesAreNotTakenForAnExport)
     }
 }
 
+TEST(ContactCard, ADisplayNamesLastWordIsTheSurname)
+{
+    struct NameCase
+    {
+        const char* display;
+        const char* surname;
+        const char* firstName;
+    };
+    const NameCase cases[] = {
+        {"Mario Rossi", "Rossi", "Mario"},
+        {"  Anna Maria\tBianchi ", "Bianchi", "Anna Maria"},
+        {"Verdi", "Verdi", ""},
+        {"", "", ""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.display);
+        ContactCard card;
+        SplitDisplayName(c.display, card);
+        EXPECT_EQ(card.surname, c.surname);
+        EXPECT_EQ(card.firstName, c.firstName);
+    }
+}
+
 } // namespace
 } // namespace telvox::test

@@ -49,5 +49,51 @@ TEST(TextEncoding, Utf16ToUtf8)
     EXPECT_EQ(Utf16ToUtf8(std::string("R\0x", 3), false), "R\xEF\xBF\xBD");
 }
 
+TEST(TextEncoding, ALineIsTakenAsUtf8WhenValidElseAsWindows1252)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"ascii", "Rossi", "Rossi"},
+        {"utf-8", "Citt\xC3\xA0", "Citt\xC3\xA0"},
+        {"windows-1252", "Citt\xE0 \x80", "Citt\xC3\xA0 \xE2\x82\xAC"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string scratch = "left over";
+        EXPECT_EQ(Utf8OrWindows1252(c.bytes, scratch), c.want);
+        EXPECT_EQ(Utf8OrWindows1252(std::string(c.bytes)), c.want);
+    }
+}
+
+TEST(TextEncoding, ByteOrderMarks)
+{
+    struct Case
+    {
+        const char* name;
+        std::string start;
+        ByteOrderMark mark;
+        size_t size;
+    };
+    const Case cases[] = {
+        {"utf-8", "\xEF\xBB\xBFRossi", ByteOrderMark::Utf8, 3},
+        {"utf-16 little endian", std::string("\xFF\xFER\0", 4), ByteOrderMark::Utf16LittleEndian, 2},
+        {"utf-16 big endian", std::string("\xFE\xFF\0R", 4), ByteOrderMark::Utf16BigEndian, 2},
+        {"none", "Rossi", ByteOrderMark::None, 0},
+        {"half a mark", "\xEF\xBB", ByteOrderMark::None, 0},
+        {"empty", "", ByteOrderMark::None, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FindByteOrderMark(c.start), c.mark);
+        EXPECT_EQ(ByteOrderMarkSize(c.mark), c.size);
+    }
+}
+
 } // namespace
 } // namespace telvox
