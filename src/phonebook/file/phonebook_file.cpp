@@ -341,7 +341,7 @@ bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file, int*
     // Lines are cut where a save can still write each of them whole: room
     // for its line end, a "?" group marker and a pair of quotes a field.
     bool merged = false;
-    const ReadResult read = fileLines(book, file, merged, kMaxLineBytes - 2 - 2 * kContactFields);
+    const ReadResult read = fileLines(book, file, merged, kMaxLineBytes - 2 - 2 * static_cast<size_t>(kContactFields));
     if (linesCut)
         *linesCut = read.linesCut;
     return merged;

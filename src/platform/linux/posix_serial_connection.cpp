@@ -131,7 +131,7 @@ QByteArray PosixSerialConnection::read()
     QByteArray received;
     char buffer[256];
     // Bounded, so that a line full of noise cannot keep the caller here.
-    while (received.size() < 64 * 1024) {
+    while (received.size() < qsizetype{64} * 1024) {
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
         if (n > 0) {
             received.append(buffer, n);
