@@ -2,8 +2,8 @@
 // A history of 10,000 calls: reading chiamate.csv, filtering it as the user
 // types, and listing it in the "Chiamate recenti" model, against reading the
 // same file with `tail`.
-#include "call_history.h"
-#include "rubrica/recent_calls_model.h"
+#include "dialer/call_history.h"
+#include "forms/rubrica/recent_calls_model.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Load, import, save and line reading of generated phone books, from and to
 // real files in a temporary folder.
-#include "contact_import.h"
-#include "phonebook.h"
-#include "phonebook_file.h"
+#include "phonebook/exchange/contact_import.h"
+#include "phonebook/exchange/vcard_writer.h"
+#include "phonebook/file/phonebook_file.h"
+#include "phonebook/tree/phonebook.h"
 #include "phonebook_generator.h"
-#include "vcard_writer.h"
 
 #include <benchmark/benchmark.h>
 

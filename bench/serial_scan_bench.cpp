@@ -2,7 +2,7 @@
 // How long the ports dialog's look for serial devices takes: on this machine,
 // and on a made-up crowded one (32 placeholder ttyS, two real UARTs, eight USB
 // modems and eight USB adapters with their stable names).
-#include "serial_device_scan.h"
+#include "platform/linux/serial_device_scan.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,12 +5,12 @@
 // fetched by a second empty desk, and an incremental sync of one changed
 // contact on both desks. Each figure is one run (the servers' storage grows
 // with every run); the counters give Telvox's time over curl's.
-#include "carddav_client.h"
 #include "carddav_server.h"
-#include "dav_xml.h"
-#include "phonebook_document.h"
+#include "phonebook/phonebook_document.h"
 #include "phonebook_generator.h"
-#include "sync_engine.h"
+#include "sharing/carddav_client.h"
+#include "sharing/dav_xml.h"
+#include "sharing/sync_engine.h"
 
 #include <QCoreApplication>
 #include <QDir>

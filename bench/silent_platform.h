@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "link_opener.h"
-#include "prompter.h"
-#include "serial_port.h"
-#include "telephony.h"
+#include "platform/api/link_opener.h"
+#include "platform/api/prompter.h"
+#include "platform/api/serial_port.h"
+#include "platform/api/telephony.h"
 
 #include <memory>
 

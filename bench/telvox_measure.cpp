@@ -10,13 +10,13 @@
 //   telvox_measure window DIR       dial pad shown, click on its book button until the tree is painted
 //   telvox_measure memory DIR       the same, then the peak resident size (VmHWM, kB)
 //   telvox_measure startup CMD...   starts CMD on $DISPLAY and waits until it maps its first window
-#include "MainUnit.h"
-#include "RubricaUnit.h"
-#include "phonebook.h"
-#include "phonebook_document.h"
-#include "phonebook_file.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
+#include "phonebook/file/phonebook_file.h"
+#include "phonebook/phonebook_document.h"
+#include "phonebook/tree/phonebook.h"
+#include "phonebook/tree/search.h"
 #include "phonebook_generator.h"
-#include "search.h"
 #include "silent_platform.h"
 
 #include <QApplication>

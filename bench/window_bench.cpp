@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // How long the phone book window takes to appear with a large book: from the
 // click on the dial pad's book button until the loaded tree has been painted.
-#include "InserisciUnit.h"
-#include "MainUnit.h"
-#include "RubricaUnit.h"
-#include "phonebook_document.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/rubrica/InserisciUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
+#include "phonebook/phonebook_document.h"
 #include "phonebook_generator.h"
 #include "silent_platform.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "command_line.h"
+#include "app/command_line.h"
 
-#include "text.h"
+#include "phonebook/text/text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "connect_sharing.h"
+#include "app/connect_sharing.h"
 
-#include "MainUnit.h"
-#include "RubricaUnit.h"
-#include "rubrica/sharing_dialog.h"
-#include "shared_book.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
+#include "forms/rubrica/sharing_dialog.h"
+#include "sharing/shared_book.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "connect_windows.h"
+#include "app/connect_windows.h"
 
-#include "InserisciUnit.h"
-#include "MainUnit.h"
-#include "RubricaUnit.h"
-#include "phonebook_document.h"
-#include "rubrica/recent_calls_window.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/rubrica/InserisciUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
+#include "forms/rubrica/recent_calls_window.h"
+#include "phonebook/phonebook_document.h"
 
 #include <QPushButton>
 

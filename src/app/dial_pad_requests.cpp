@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "dial_pad_requests.h"
+#include "app/dial_pad_requests.h"
 
-#include "MainUnit.h"
-#include "prompter.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "platform/api/prompter.h"
 
 #include <QEvent>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "instance_request.h"
+#include "app/instance_request.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "command_line.h"
+#include "app/command_line.h"
 
 #include <functional>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "instance_access.h"
+#include "app/instance_access.h"
 
 #include <cerrno>
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "instance_client.h"
+#include "app/instance_client.h"
 
-#include "instance_access.h"
+#include "phonebook/file/fd_closer.h"
+
+#include "app/instance_access.h"
 
 #include <cerrno>
 #include <chrono>
@@ -19,23 +21,6 @@ namespace telvox {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 int msLeft(Clock::time_point deadline)
 {
@@ -85,7 +70,7 @@ HandOff HandToRunningInstance(const std::string& socketPath, const InstanceReque
     if (::lstat(socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
         return HandOff::NoInstance;
 
-    const Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const FdCloser socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0)
         return HandOff::NoInstance;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "display_check.h"
-#include "instance_request.h"
+#include "app/display_check.h"
+#include "app/instance_request.h"
 
 #include <string>
 

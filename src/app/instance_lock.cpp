@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "instance_lock.h"
+#include "app/instance_lock.h"
 
 #include <cerrno>
 #include <chrono>

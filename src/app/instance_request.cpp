@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "instance_request.h"
+#include "app/instance_request.h"
 
 namespace telvox {
 

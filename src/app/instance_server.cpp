@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "instance_server.h"
+#include "app/instance_server.h"
 
-#include "instance_access.h"
-#include "instance_client.h"
-#include "instance_lock.h"
+#include "app/instance_access.h"
+#include "app/instance_client.h"
+#include "app/instance_lock.h"
 
 #include <QFile>
 #include <QLocalSocket>

@@ -1,32 +1,33 @@
 // SPDX-License-Identifier: MIT
 // Start-up: the command line and the hand-off to a running Telvox, then the
 // application, its four windows in order, and the event loop.
-#include "InserisciUnit.h"
-#include "MainUnit.h"
-#include "RubricaUnit.h"
-#include "SetupUnit.h"
-#include "call_history.h"
-#include "connect_sharing.h"
-#include "connect_windows.h"
-#include "dial_pad_requests.h"
-#include "display_check.h"
-#include "images.h"
-#include "ini_settings_store.h"
-#include "instance_server.h"
-#include "keychain_secret_store.h"
-#include "paths.h"
-#include "phonebook_document.h"
-#include "posix_serial_ports.h"
-#include "qt_prompter.h"
-#include "qt_start_guard.h"
-#include "rubrica/recent_calls_window.h"
-#include "services.h"
-#include "shared_book.h"
-#include "start_up.h"
-#include "telvox_application.h"
-#include "termination_signals.h"
-#include "xdg_link_opener.h"
-#include "xdg_telephony.h"
+#include "app/connect_sharing.h"
+#include "app/connect_windows.h"
+#include "app/dial_pad_requests.h"
+#include "app/display_check.h"
+#include "app/instance_server.h"
+#include "app/qt_start_guard.h"
+#include "app/start_up.h"
+#include "app/telvox_application.h"
+#include "app/termination_signals.h"
+#include "dialer/call_history.h"
+#include "forms/common/images.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/dial_pad/SetupUnit.h"
+#include "forms/rubrica/InserisciUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
+#include "forms/rubrica/recent_calls_window.h"
+#include "phonebook/phonebook_document.h"
+#include "platform/api/services.h"
+#include "platform/linux/ini_settings_store.h"
+#include "platform/linux/paths.h"
+#include "platform/linux/posix_serial_ports.h"
+#include "platform/linux/qt_prompter.h"
+#include "platform/linux/serial_device_scan.h"
+#include "platform/linux/xdg_link_opener.h"
+#include "platform/linux/xdg_telephony.h"
+#include "sharing/keychain_secret_store.h"
+#include "sharing/shared_book.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -83,7 +84,8 @@ int main(int argc, char** argv)
     // window system maps it, and all is joined before any event is handled.
     telvox::TFormMain formMain(services);
     formMain.show();
-    telvox::TFormSetup formSetup(services, settings);
+    const telvox::SerialDeviceScan deviceScan;
+    telvox::TFormSetup formSetup(services, settings, settings, deviceScan);
     telvox::TFormRubrica formRubrica(services, phoneBook);
     telvox::TFormInserisci formInserisci(services);
     telvox::ConnectWindows(formMain, &formSetup, formRubrica, formInserisci, phoneBook);

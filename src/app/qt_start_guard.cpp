@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "qt_start_guard.h"
+#include "app/qt_start_guard.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "start_up.h"
+#include "app/start_up.h"
 
-#include "display_check.h"
-#include "instance_client.h"
+#include "app/display_check.h"
+#include "app/instance_client.h"
 
 namespace telvox {
 

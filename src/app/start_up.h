@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "command_line.h"
-#include "instance_request.h"
+#include "app/command_line.h"
+#include "app/instance_request.h"
 
 #include <cstdio>
 #include <optional>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "telvox_application.h"
+#include "app/telvox_application.h"
 
-#include "error_display.h"
+#include "forms/common/error_display.h"
 
 #include <cstdio>
 

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "call_history.h"
+#include "dialer/call_history.h"
 
-#include "durable_file.h"
-#include "phonebook_file.h"
+#include "dialer/place_call.h"
+
+#include "phonebook/file/durable_file.h"
+#include "phonebook/file/phonebook_file.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -39,6 +41,17 @@ bool endsWithLineEnd(int fd)
 constexpr qint64 kReadLimit = 16 * 1024 * 1024;
 
 } // namespace
+
+CallRecord RecordOfCall(const CallOutcome& outcome, const QString& typed, const QString& owners)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return {now.addMSecs(-now.time().msec()),
+            outcome.number,
+            typed.trimmed(),
+            owners,
+            outcome.tapi ? QStringLiteral("TAPI") : QStringLiteral("Diretta"),
+            outcome.status};
+}
 
 QString ShownTime(const QDateTime& when)
 {

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "call_record.h"
+#include "dialer/call_record.h"
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace telvox {
+
+struct CallOutcome;
+
+// The record of a call placed for the number the user typed, now, with the
+// contacts the number belongs to.
+CallRecord RecordOfCall(const CallOutcome& outcome, const QString& typed, const QString& owners);
 
 // A call's time as the list shows it and the filter finds it:
 // "dd/MM/yyyy HH:mm".

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "call_plan.h"
+#include "dialer/call_plan.h"
 
-#include "text.h"
+#include "phonebook/text/text.h"
 
 namespace telvox {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "call_settings.h"
-#include "dialerPlus.h"
-#include "dialing_rules.h"
+#include "dialer/call_settings.h"
+#include "dialer/dialerPlus.h"
+#include "dialer/dialing_rules.h"
 
 #include <QString>
 

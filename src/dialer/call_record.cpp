@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "call_record.h"
+#include "dialer/call_record.h"
 
 #include <QList>
 

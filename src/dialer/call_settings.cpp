@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "call_settings.h"
+#include "dialer/call_settings.h"
 
 namespace telvox {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "dialerPlus.h"
+#include "dialer/dialerPlus.h"
 
-#include "modem_answer.h"
-#include "prompter.h"
-#include "serial_port.h"
-#include "telephony.h"
+#include "dialer/modem_answer.h"
+#include "platform/api/prompter.h"
+#include "platform/api/serial_port.h"
+#include "platform/api/telephony.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "dialing_rules.h"
+#include "dialer/dialing_rules.h"
 
-#include "contact_text.h"
-#include "text.h"
+#include "phonebook/text/contact_text.h"
+#include "phonebook/text/text.h"
 
 #include <algorithm>
 

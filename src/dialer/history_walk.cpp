@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "history_walk.h"
+#include "dialer/history_walk.h"
 
 namespace telvox {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "modem_answer.h"
+#include "dialer/modem_answer.h"
 
 #include <algorithm>
 #include <utility>

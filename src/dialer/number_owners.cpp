@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "number_owners.h"
+#include "dialer/number_owners.h"
 
-#include "contact_text.h"
-#include "node.h"
-#include "phonebook.h"
+#include "phonebook/text/contact_text.h"
+#include "phonebook/tree/node.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "dialing_rules.h"
+#include "dialer/dialing_rules.h"
 
 #include <QString>
 

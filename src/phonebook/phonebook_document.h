@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "contact_export.h"
-#include "contact_import.h"
-#include "phonebook.h"
-#include "phonebook_file.h"
+#include "phonebook/exchange/contact_export.h"
+#include "phonebook/exchange/contact_import.h"
+#include "phonebook/file/phonebook_file.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <filesystem>
 #include <string>
@@ -59,14 +59,43 @@ public:
     // The result says what the user must be told.
     ImportResult importContacts(const std::filesystem::path& file);
 
+    // --- Edit commands: each changes the tree and marks the book modified.
+
+    // Whether node may be removed: anything below the letter groups.
+    static bool canRemove(const Node* node);
+    // Removes node with its subtree; a node that cannot be removed is left.
+    void remove(Node* node);
+
+    // Where new information for the selected node goes: a first name takes
+    // it, an information line gives it to its first name. Null for the root,
+    // a group or a surname: there a new contact is wanted instead.
+    static Node* infoTarget(Node* selected);
+    // The text the input box starts with: the selected line's own text when
+    // it is an information line, else nothing.
+    static std::string infoInitialText(const Node* selected);
+    // Adds typed, trimmed, as an information line of target with the picture
+    // its text calls for; an empty text adds nothing. The new line, or null.
+    Node* addInfo(Node* target, std::string_view typed);
+
+    // The user edited a node's label: it takes the text as typed and, at any
+    // level, the picture of an information line with that text. Only a
+    // changed text marks the book modified.
+    void editText(Node* node, std::string_view text);
+
+    // Moves an information line one place up (step -1) or down (+1) among
+    // its siblings by swapping text and picture with its neighbour. The
+    // neighbour, which now holds the moved text, or null when node is no
+    // information line or already at that end.
+    Node* moveInfoLine(Node* node, int step);
+
     // Writes the book to file in format; false (nothing written) when file
     // is the phone book itself or one of its backups. Throws as
     // ExportContacts does.
     bool exportContacts(const std::filesystem::path& file, ExportFormat format) const;
 
     // Keeps rubrica.csv as the next backup and writes the book in its place:
-    // as SavePhoneBook, 2 when written, 0 when not; an I/O error is thrown.
-    int save() const;
+    // true when written, false when not; an I/O error is thrown.
+    bool save() const;
 
 private:
     std::filesystem::path m_directory;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "address_book_finder.h"
+#include "sharing/address_book_finder.h"
 
 #include <QThread>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "carddav_client.h"
-#include "sharing_config.h"
+#include "sharing/carddav_client.h"
+#include "sharing/sharing_config.h"
 
 #include <QObject>
 

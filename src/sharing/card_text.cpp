@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "card_text.h"
+#include "sharing/card_text.h"
 
-#include "contact_line.h"
-#include "text.h"
-#include "vcard_reader.h"
-#include "vcard_writer.h"
+#include "phonebook/exchange/vcard_reader.h"
+#include "phonebook/exchange/vcard_writer.h"
+#include "phonebook/text/contact_line.h"
+#include "phonebook/text/text.h"
 
 #include <algorithm>
 #include <map>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "phonebook.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <compare>
 #include <memory>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "carddav_client.h"
+#include "sharing/carddav_client.h"
 
-#include "dav_xml.h"
+#include "sharing/dav_xml.h"
 
 #include <QSet>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "http_session.h"
+#include "sharing/http_session.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "dav_xml.h"
+#include "sharing/dav_xml.h"
 
 #include <QUrl>
 #include <QXmlStreamReader>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "http_session.h"
+#include "sharing/http_session.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>

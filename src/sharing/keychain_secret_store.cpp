@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "keychain_secret_store.h"
+#include "sharing/keychain_secret_store.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "shared_book.h"
+#include "sharing/shared_book.h"
 
-#include "phonebook_document.h"
-#include "prompter.h"
-#include "secret_store.h"
+#include "phonebook/phonebook_document.h"
+#include "platform/api/prompter.h"
+#include "sharing/secret_store.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

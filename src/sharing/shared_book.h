@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sharing_config.h"
-#include "sync_controller.h"
+#include "sharing/sharing_config.h"
+#include "sharing/sync_controller.h"
 
 #include <QObject>
 #include <QString>

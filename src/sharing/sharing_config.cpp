@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "sharing_config.h"
+#include "sharing/sharing_config.h"
 
-#include "http_session.h"
+#include "sharing/http_session.h"
 
 #include <QSettings>
 

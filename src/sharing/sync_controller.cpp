@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "sync_controller.h"
+#include "sharing/sync_controller.h"
 
-#include "phonebook_document.h"
+#include "phonebook/phonebook_document.h"
 
 #include <QDeadlineTimer>
 #include <QThread>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "sync_engine.h"
+#include "sharing/sync_engine.h"
 
 #include <QDateTime>
 #include <QObject>

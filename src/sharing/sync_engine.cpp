@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "sync_engine.h"
+#include "sharing/sync_engine.h"
 
-#include "carddav_client.h"
-#include "contact_line.h"
-#include "phonebook.h"
-#include "phonebook_document.h"
+#include "phonebook/phonebook_document.h"
+#include "phonebook/text/contact_line.h"
+#include "phonebook/tree/phonebook.h"
+#include "sharing/carddav_client.h"
 
 #include <QUuid>
 
@@ -583,7 +583,7 @@ void FinishSync(PhoneBookDocument& document, const LocalSnapshot& snapshot, Sync
         const bool pushedUnsaved = outcome.pushed > 0 && document.modified();
         if (ApplySyncOutcome(document.book(), snapshot, outcome) > 0 || pushedUnsaved) {
             document.setModified();
-            if (document.save() != 2) {
+            if (!document.save()) {
                 outcome.failure = SyncFailure::SaveFailed;
                 outcome.detail = QString::fromUtf8(kPhoneBookFileName);
                 return;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "card_text.h"
-#include "http_session.h"
-#include "sync_state.h"
+#include "sharing/card_text.h"
+#include "sharing/http_session.h"
+#include "sharing/sync_state.h"
 
 #include <QSet>
 #include <QString>

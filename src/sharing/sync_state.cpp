@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "sync_state.h"
+#include "sharing/sync_state.h"
 
-#include "phonebook_file.h"
+#include "phonebook/file/phonebook_file.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

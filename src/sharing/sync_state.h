@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "card_text.h"
+#include "sharing/card_text.h"
 
 #include <QString>
 

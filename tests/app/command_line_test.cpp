@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The command line as a plain function: options, the number argument, and
 // the display check, as tables.
-#include "command_line.h"
-#include "display_check.h"
+#include "app/command_line.h"
+#include "app/display_check.h"
 
 #include <gtest/gtest.h>
 

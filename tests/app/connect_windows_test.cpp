@@ -2,12 +2,12 @@
 // The windows as start-up links them: a number called in the phone book is
 // dialled by the dial pad, a contact typed in the new-contact dialog lands in
 // the phone book that the dial pad saves at exit.
-#include "InserisciUnit.h"
-#include "MainUnit.h"
-#include "RubricaUnit.h"
-#include "connect_windows.h"
-#include "phonebook_document.h"
-#include "phonebook_model.h"
+#include "app/connect_windows.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/rubrica/InserisciUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
+#include "forms/rubrica/phonebook_model.h"
+#include "phonebook/phonebook_document.h"
 
 #include "fake_platform.h"
 #include "find_control.h"

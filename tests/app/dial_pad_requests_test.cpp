@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What a start's request does to the dial pad: the number goes into the field
 // and Chiama is pressed, as if typed; a call in progress is not disturbed.
-#include "MainUnit.h"
-#include "dial_pad_requests.h"
+#include "app/dial_pad_requests.h"
+#include "forms/dial_pad/MainUnit.h"
 
 #include "fake_platform.h"
 #include "find_control.h"

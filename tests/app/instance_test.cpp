@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The hand-off between a later start (the plain POSIX client) and the running
 // Telvox (the Qt local server), over real Unix sockets in a temporary folder.
-#include "instance_client.h"
-#include "instance_server.h"
+#include "app/instance_client.h"
+#include "app/instance_server.h"
 
-#include "instance_access.h"
+#include "app/instance_access.h"
 #include "temp_env.h"
 #include "throwaway_user.h"
 

@@ -2,13 +2,13 @@
 // The calls remembered: the dial pad keeps each call placed, Up and Down in
 // its number field walk back through them, and the phone book's "Chiamate
 // recenti" lists, filters, calls again, removes and clears them.
-#include "InserisciUnit.h"
-#include "MainUnit.h"
-#include "RubricaUnit.h"
-#include "call_history.h"
-#include "connect_windows.h"
-#include "phonebook_document.h"
-#include "rubrica/recent_calls_window.h"
+#include "app/connect_windows.h"
+#include "dialer/call_history.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/rubrica/InserisciUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
+#include "forms/rubrica/recent_calls_window.h"
+#include "phonebook/phonebook_document.h"
 
 #include "fake_platform.h"
 #include "find_control.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "call_history.h"
-#include "history_walk.h"
-#include "number_owners.h"
-#include "phonebook.h"
+#include "dialer/call_history.h"
+#include "dialer/history_walk.h"
+#include "dialer/number_owners.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "call_plan.h"
+#include "dialer/call_plan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // A direct call through the real serial port code to a real AT command
 // interpreter: Debian's software modem iaxmodem.
-#include "dialerPlus.h"
+#include "dialer/dialerPlus.h"
 
 #include "fakes.h"
-#include "posix_serial_ports.h"
+#include "platform/linux/posix_serial_ports.h"
 #include "pseudo_terminal.h"
 #include "scripted_prompter.h"
 #include "software_modem.h"

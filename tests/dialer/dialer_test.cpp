@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "dialerPlus.h"
+#include "dialer/dialerPlus.h"
 
 #include "fake_tel_handler.h"
 #include "fakes.h"
-#include "posix_serial_ports.h"
+#include "platform/linux/posix_serial_ports.h"
+#include "platform/linux/xdg_telephony.h"
 #include "pseudo_terminal.h"
 #include "scripted_prompter.h"
 #include "temp_settings.h"
-#include "xdg_telephony.h"
 
 #include <gtest/gtest.h>
 

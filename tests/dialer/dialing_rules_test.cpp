@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "dialing_rules.h"
+#include "dialer/dialing_rules.h"
 
 #include <gtest/gtest.h>
 

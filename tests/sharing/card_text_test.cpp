@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "card_text.h"
-#include "carddav_client.h"
-#include "dav_xml.h"
+#include "sharing/card_text.h"
+#include "sharing/carddav_client.h"
+#include "sharing/dav_xml.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

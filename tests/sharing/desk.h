@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "phonebook_document.h"
-#include "sync_engine.h"
+#include "phonebook/phonebook_document.h"
+#include "sharing/sync_engine.h"
 
 #include <QTemporaryDir>
 #include <QUrl>

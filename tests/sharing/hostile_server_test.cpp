@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Servers that answer too much, too slowly or elsewhere: the sync gives up
 // within its bounds and the book stays whole.
-#include "carddav_client.h"
 #include "desk.h"
-#include "sync_state.h"
+#include "sharing/carddav_client.h"
+#include "sharing/sync_state.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

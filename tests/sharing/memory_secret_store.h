@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "secret_store.h"
+#include "sharing/secret_store.h"
 
 #include <QMap>
 

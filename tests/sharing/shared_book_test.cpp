@@ -5,7 +5,7 @@
 #include "desk.h"
 #include "memory_secret_store.h"
 #include "scripted_prompter.h"
-#include "shared_book.h"
+#include "sharing/shared_book.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Two desks kept in step through Debian's real CardDAV servers.
-#include "carddav_client.h"
 #include "carddav_server.h"
 #include "desk.h"
-#include "sync_state.h"
+#include "sharing/carddav_client.h"
+#include "sharing/sync_state.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -100,7 +100,7 @@ TEST_P(SharingTest, ContactsSentAreOnDiskBeforeTheStateRecordsThem)
 {
     Desk a(settings());
     a.document().addContactLine("Rossi;Mario;06 1234");
-    ASSERT_EQ(a.document().save(), 2);
+    ASSERT_TRUE(a.document().save());
     expectClean(a.sync());
     a.document().addContactLine("Galli;Sara;02 777");
     expectClean(a.sync());

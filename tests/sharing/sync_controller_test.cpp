@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "carddav_server.h"
 #include "desk.h"
-#include "sync_controller.h"
+#include "sharing/sync_controller.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "fakes.h"
+#include "platform/api/services.h"
 #include "scripted_prompter.h"
-#include "services.h"
 
 namespace telvox::test {
 

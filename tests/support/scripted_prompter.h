@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "prompter.h"
+#include "platform/api/prompter.h"
 
 #include <QString>
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ini_settings_store.h"
+#include "platform/linux/ini_settings_store.h"
+#include "platform/linux/serial_device_scan.h"
 #include "pseudo_terminal.h"
 
 #include <QByteArray>
@@ -21,6 +22,8 @@ public:
     TempSettings() { EXPECT_TRUE(m_dir.isValid()); }
 
     IniSettingsStore& store() { return m_store; }
+    // The serial devices of this machine, as the ports dialog finds them.
+    const SerialDeviceScan& deviceScan() const { return m_deviceScan; }
     // The temporary folder that holds the maker folder, for other files.
     QString path() const { return m_dir.path(); }
     QString makerDirectory() const { return m_store.makerDirectory(); }
@@ -48,6 +51,7 @@ public:
 private:
     QTemporaryDir m_dir;
     IniSettingsStore m_store{QDir(m_dir.path()).filePath("Vardolin")};
+    SerialDeviceScan m_deviceScan;
 };
 
 } // namespace telvox::test

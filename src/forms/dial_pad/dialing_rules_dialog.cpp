@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "dial_pad/dialing_rules_dialog.h"
+#include "forms/dial_pad/dialing_rules_dialog.h"
 
-#include "error_display.h"
-#include "form_layout.h"
-#include "images.h"
-#include "prompter.h"
-#include "settings_store.h"
+#include "dialer/call_settings_store.h"
+#include "forms/common/error_display.h"
+#include "forms/common/form_layout.h"
+#include "forms/common/images.h"
+#include "platform/api/prompter.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,7 +29,7 @@ QLineEdit* codeField(QWidget* parent, const char* name, const QString& value, co
 
 } // namespace
 
-DialingRulesDialog::DialingRulesDialog(Prompter& prompter, SettingsStore& store, const DialingRules& rules,
+DialingRulesDialog::DialingRulesDialog(Prompter& prompter, CallSettingsStore& store, const DialingRules& rules,
                                        QWidget* parent)
     : CentredDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_prompter(prompter), m_store(store)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "centred_dialog.h"
-#include "dialing_rules.h"
+#include "dialer/dialing_rules.h"
+#include "forms/common/centred_dialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -11,7 +11,7 @@ class QSpinBox;
 namespace telvox {
 
 class Prompter;
-class SettingsStore;
+class CallSettingsStore;
 
 // "Prefissi..": how numbers in the international form and numbers behind a
 // switchboard are dialled through the modem. "Salva" stores the rules and
@@ -21,7 +21,8 @@ class DialingRulesDialog : public CentredDialog
     Q_OBJECT
 
 public:
-    DialingRulesDialog(Prompter& prompter, SettingsStore& store, const DialingRules& rules, QWidget* parent = nullptr);
+    DialingRulesDialog(Prompter& prompter, CallSettingsStore& store, const DialingRules& rules,
+                       QWidget* parent = nullptr);
 
     // The rules as the fields hold them.
     DialingRules rules() const;
@@ -34,7 +35,7 @@ private:
     bool checkFields();
 
     Prompter& m_prompter;
-    SettingsStore& m_store;
+    CallSettingsStore& m_store;
     QLineEdit* Internazionale = nullptr;
     QLineEdit* Paese = nullptr;
     QLineEdit* Nazionale = nullptr;

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "dial_pad/ports_dialog.h"
+#include "forms/dial_pad/ports_dialog.h"
 
-#include "error_display.h"
-#include "form_layout.h"
-#include "images.h"
-#include "prompter.h"
-#include "serial_device_map.h"
+#include "forms/common/error_display.h"
+#include "forms/common/form_layout.h"
+#include "forms/common/images.h"
+#include "platform/api/prompter.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,9 +18,9 @@
 
 namespace telvox {
 
-TFormPorte::TFormPorte(Prompter& prompter, SettingsStore& store, SerialDeviceScan scan, QWidget* parent)
+TFormPorte::TFormPorte(Prompter& prompter, SerialDeviceLookup& store, const SerialDeviceFinder& scan, QWidget* parent)
     : CentredDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_prompter(prompter), m_store(store), m_scan(std::move(scan))
+      m_prompter(prompter), m_store(store), m_scan(scan)
 {
     setObjectName("FormPorte");
     setWindowTitle("Porte...");
@@ -105,7 +104,7 @@ void TFormPorte::describe(int comIndex)
     const QString path = m_devices[size_t(comIndex)]->currentText().trimmed();
     QString text;
     if (path.isEmpty())
-        text = QStringLiteral("predefinito: ") + DefaultSerialDevice(comIndex);
+        text = QStringLiteral("predefinito: ") + m_scan.defaultDevice(comIndex);
     else
         text = m_found.value(path, QStringLiteral("non trovato fra le porte di questo computer"));
     m_descriptions[size_t(comIndex)]->setText(text);
@@ -113,7 +112,7 @@ void TFormPorte::describe(int comIndex)
 
 bool TFormPorte::acceptable(const SerialDeviceMap& chosen)
 {
-    const QString problem = DeviceMapProblem(m_loaded, chosen);
+    const QString problem = m_scan.mapProblem(m_loaded, chosen);
     if (problem.isEmpty())
         return true;
     m_prompter.message(MessageKind::Warning, problem, MessageButtons::Ok);

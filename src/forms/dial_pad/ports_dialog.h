@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "centred_dialog.h"
-#include "serial_device_scan.h"
-#include "settings_store.h"
+#include "forms/common/centred_dialog.h"
+#include "platform/api/serial_devices.h"
 
 #include <QHash>
 
@@ -27,7 +26,7 @@ class TFormPorte : public CentredDialog
     Q_OBJECT
 
 public:
-    TFormPorte(Prompter& prompter, SettingsStore& store, SerialDeviceScan scan = SerialDeviceScan(),
+    TFormPorte(Prompter& prompter, SerialDeviceLookup& store, const SerialDeviceFinder& scan,
                QWidget* parent = nullptr);
 
     // Looks for the devices again and shows the mapping in force.
@@ -48,8 +47,8 @@ private:
     void describe(int comIndex);
 
     Prompter& m_prompter;
-    SettingsStore& m_store;
-    SerialDeviceScan m_scan;
+    SerialDeviceLookup& m_store;
+    const SerialDeviceFinder& m_scan;
     std::array<QComboBox*, 4> m_devices{};
     std::array<QLabel*, 4> m_descriptions{};
     QPushButton* Salva = nullptr;

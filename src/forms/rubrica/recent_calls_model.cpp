@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "recent_calls_model.h"
+#include "forms/rubrica/recent_calls_model.h"
 
-#include "call_history.h"
+#include "dialer/call_history.h"
 
 namespace telvox {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "recent_calls_window.h"
+#include "forms/rubrica/recent_calls_window.h"
 
-#include "call_history.h"
-#include "error_display.h"
-#include "prompter.h"
-#include "recent_calls_model.h"
+#include "dialer/call_history.h"
+#include "forms/common/error_display.h"
+#include "forms/rubrica/recent_calls_model.h"
+#include "platform/api/prompter.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

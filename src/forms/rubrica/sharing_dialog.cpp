@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "sharing_dialog.h"
+#include "forms/rubrica/sharing_dialog.h"
 
-#include "prompter.h"
-#include "shared_book.h"
+#include "platform/api/prompter.h"
+#include "sharing/shared_book.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "address_book_finder.h"
-#include "sharing_config.h"
+#include "sharing/address_book_finder.h"
+#include "sharing/sharing_config.h"
 
 #include <QDialog>
 

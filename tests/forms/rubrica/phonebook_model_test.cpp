@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "phonebook_model.h"
+#include "forms/rubrica/phonebook_model.h"
 
-#include "phonebook.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <QAbstractItemModelTester>
 #include <QIcon>
@@ -123,20 +123,25 @@ TEST_F(PhoneBookModelTest, PersistentIndexesFollowTheirNodesThroughAResort)
     EXPECT_EQ(mario.parent(), QModelIndex(rz));
 }
 
-TEST_F(PhoneBookModelTest, AnEditReachesTheHandlerBeforeTheNodeTakesTheTextAsTyped)
+TEST_F(PhoneBookModelTest, AnEditTakesTheTextAsTypedOrGoesToTheHandlerThatFilesIt)
 {
     book.addContactLine("Rossi;Mario;1");
     Node* mario = group('R')->child(0)->child(0);
-    std::vector<std::string> seen;
-    model.setEditHandler([&](Node* node, const std::string& text) { seen = {std::string(node->text()), text}; });
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
 
     EXPECT_TRUE(model.setData(indexOf(mario), QString::fromUtf8("  Mário  ")));
-
-    EXPECT_EQ(seen, (std::vector<std::string>{"Mario", "  Mário  "}));
     EXPECT_EQ(mario->text(), "  Mário  ");
     EXPECT_EQ(group('R')->child(0)->child(0), mario); // not re-sorted
     EXPECT_GE(changed.count(), 1);
+
+    std::vector<std::string> seen;
+    model.setEditHandler([&](Node* node, const std::string& text) {
+        seen = {std::string(node->text()), text};
+        book.setText(node, text + "!");
+    });
+    EXPECT_TRUE(model.setData(indexOf(mario), QString::fromUtf8("Maria")));
+    EXPECT_EQ(seen, (std::vector<std::string>{"  Mário  ", "Maria"}));
+    EXPECT_EQ(mario->text(), "Maria!"); // as the handler filed it
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // Calling, opening links and e-mail from the selected entry, and search.
 #include "rubrica_fixture.h"
 
-#include "phonebook_model.h"
+#include "forms/rubrica/phonebook_model.h"
 
 #include <optional>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "InserisciUnit.h"
-#include "MainUnit.h"
-#include "RubricaUnit.h"
-#include "connect_windows.h"
-#include "node.h"
-#include "phonebook_document.h"
-#include "phonebook_model.h"
+#include "app/connect_windows.h"
+#include "forms/dial_pad/MainUnit.h"
+#include "forms/rubrica/InserisciUnit.h"
+#include "forms/rubrica/RubricaUnit.h"
+#include "forms/rubrica/phonebook_model.h"
+#include "phonebook/phonebook_document.h"
+#include "phonebook/tree/node.h"
 
 #include "fake_platform.h"
 #include "scripted_prompter.h"

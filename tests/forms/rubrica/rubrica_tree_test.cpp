@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "rubrica_tree.h"
+#include "forms/rubrica/rubrica_tree.h"
 
-#include "phonebook.h"
-#include "phonebook_model.h"
+#include "forms/rubrica/phonebook_model.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <QAbstractItemModelTester>
 #include <QImage>

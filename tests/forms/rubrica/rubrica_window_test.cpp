@@ -3,7 +3,7 @@
 // and the editing commands.
 #include "rubrica_fixture.h"
 
-#include "phonebook_model.h"
+#include "forms/rubrica/phonebook_model.h"
 
 #include "find_control.h"
 

@@ -4,10 +4,10 @@
 #include "carddav_server.h"
 #include "desk.h"
 #include "find_control.h"
+#include "forms/rubrica/sharing_dialog.h"
 #include "memory_secret_store.h"
-#include "rubrica/sharing_dialog.h"
 #include "scripted_prompter.h"
-#include "shared_book.h"
+#include "sharing/shared_book.h"
 
 #include <QCheckBox>
 #include <QComboBox>

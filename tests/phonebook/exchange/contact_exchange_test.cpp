@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Import of whole files (vCard, contacts-export CSV, plain lists) and the
 // export: checked by an independent vCard reader and by a round trip.
-#include "contact_export.h"
-#include "contact_import.h"
-#include "contact_text.h"
-#include "phonebook.h"
-#include "phonebook_file.h"
+#include "phonebook/exchange/contact_export.h"
+#include "phonebook/exchange/contact_import.h"
+#include "phonebook/exchange/vcard_writer.h"
+#include "phonebook/file/phonebook_file.h"
+#include "phonebook/text/contact_text.h"
+#include "phonebook/text/text_encoding.h"
+#include "phonebook/tree/phonebook.h"
 #include "phonebook_generator.h"
-#include "text_encoding.h"
-#include "vcard_writer.h"
 
 #include "tree_dump.h"
 

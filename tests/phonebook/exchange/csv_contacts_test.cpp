@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // CSV exports of Google Contacts, Outlook and Thunderbird read into contact lines.
-#include "csv_contacts.h"
+#include "phonebook/exchange/csv_contacts.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +117,29 @@ TEST(HeaderCsv, OtherFilesAreNotTakenForAnExport)
     for (const char* file : files) {
         SCOPED_TRACE(file);
         EXPECT_FALSE(linesOf(file).has_value());
+    }
+}
+
+TEST(ContactCard, ADisplayNamesLastWordIsTheSurname)
+{
+    struct NameCase
+    {
+        const char* display;
+        const char* surname;
+        const char* firstName;
+    };
+    const NameCase cases[] = {
+        {"Mario Rossi", "Rossi", "Mario"},
+        {"  Anna Maria\tBianchi ", "Bianchi", "Anna Maria"},
+        {"Verdi", "Verdi", ""},
+        {"", "", ""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.display);
+        ContactCard card;
+        SplitDisplayName(c.display, card);
+        EXPECT_EQ(card.surname, c.surname);
+        EXPECT_EQ(card.firstName, c.firstName);
     }
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // vCard files as phones and mail programs write them, read into contact lines.
-#include "contact_line.h"
-#include "phonebook.h"
-#include "vcard_reader.h"
+#include "phonebook/exchange/vcard_reader.h"
+#include "phonebook/text/contact_line.h"
+#include "phonebook/tree/phonebook.h"
 
 #include "tree_dump.h"
 

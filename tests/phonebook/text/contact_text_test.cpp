@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "contact_text.h"
+#include "phonebook/text/contact_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "phonebook.h"
+#include "phonebook/tree/phonebook.h"
 
-#include "contact_text.h"
+#include "phonebook/text/contact_text.h"
 #include "phonebook_generator.h"
 #include "tree_dump.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "search.h"
+#include "phonebook/tree/search.h"
 
-#include "phonebook.h"
+#include "phonebook/tree/phonebook.h"
 
 #include <gtest/gtest.h>
 

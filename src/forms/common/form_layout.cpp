@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+#include "forms/common/form_layout.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace telvox {
+
+QToolButton* PlaceImageButton(QWidget* parent, const char* name, int left, int top, const QIcon& icon,
+                              const QString& hint)
+{
+    auto* button = place(new QToolButton(parent), name, left, top, 25, 25);
+    button->setIcon(icon);
+    button->setIconSize(QSize(20, 20));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    return button;
+}
+
+void SetFontPixelSize(QWidget* widget, int pixels)
+{
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    widget->setFont(font);
+}
+
+void CenterOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->geometry().center());
+    window->move(frame.topLeft());
+}
+
+void FitLabelText(QLabel* label)
+{
+    QFont font = label->font();
+    const int needed = QFontMetrics(font).horizontalAdvance(label->text());
+    const int available = label->width();
+    if (needed <= available || needed == 0)
+        return;
+    // Stretch is a percentage; never squeeze below two thirds, where text
+    // stops being readable.
+    for (int stretch = std::max(67, 100 * available / needed); stretch >= 67; --stretch) {
+        font.setStretch(stretch);
+        if (QFontMetrics(font).horizontalAdvance(label->text()) <= available)
+            break;
+    }
+    label->setFont(font);
+}
+
+} // namespace telvox
