@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "forms/common/form_layout.h"
 
+#include "forms/common/images.h"
+
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
 
@@ -22,6 +27,31 @@ QToolButton* PlaceImageButton(QWidget* parent, const char* name, int left, int t
     button->setToolTip(hint);
     button->setAccessibleName(hint);
     return button;
+}
+
+QHBoxLayout* SaveAndCloseButtons(QWidget* dialog, QPushButton*& salva, QPushButton*& chiudi)
+{
+    salva = new QPushButton(images::save(), QStringLiteral("Salva"), dialog);
+    salva->setObjectName(QStringLiteral("Salva"));
+    chiudi = new QPushButton(images::tick(), QStringLiteral("Chiudi"), dialog);
+    chiudi->setObjectName(QStringLiteral("Chiudi"));
+    salva->setAutoDefault(false);
+    chiudi->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(salva);
+    row->addWidget(chiudi);
+    return row;
+}
+
+bool PressFocusedButton(const QWidget* dialog, const QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    auto* button = qobject_cast<QPushButton*>(dialog->focusWidget());
+    if (!enter || !button || !button->isEnabled() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    button->click();
+    return true;
 }
 
 void SetFontPixelSize(QWidget* widget, int pixels)

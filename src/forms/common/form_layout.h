@@ -4,8 +4,11 @@
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QIcon;
+class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QToolButton;
 
 namespace telvox {
@@ -23,6 +26,14 @@ template <typename W> W* place(W* widget, const char* name, int left, int top, i
 // the name a screen reader speaks, as a picture has no text.
 QToolButton* PlaceImageButton(QWidget* parent, const char* name, int left, int top, const QIcon& icon,
                               const QString& hint);
+
+// The "Salva" and "Chiudi" buttons of a settings dialog, in a row of their
+// own. Neither is a default button, so Enter in a field presses neither.
+QHBoxLayout* SaveAndCloseButtons(QWidget* dialog, QPushButton*& salva, QPushButton*& chiudi);
+
+// Enter (or keypad Enter) without modifiers on a focused, enabled push
+// button presses it; true when it did.
+bool PressFocusedButton(const QWidget* dialog, const QKeyEvent* event);
 
 // Sets the widget's font (and so its children's) to the given pixel height.
 void SetFontPixelSize(QWidget* widget, int pixels);

@@ -70,13 +70,8 @@ TFormSetup::TFormSetup(Services services, CallSettingsStore& store, SerialDevice
 
 void TFormSetup::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
-    if (enter && button && button->isEnabled() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        button->click();
-        return;
-    }
-    CentredDialog::keyPressEvent(event);
+    if (!PressFocusedButton(this, event))
+        CentredDialog::keyPressEvent(event);
 }
 
 void TFormSetup::FormCreate()

@@ -54,21 +54,10 @@ DialingRulesDialog::DialingRulesDialog(Prompter& prompter, CallSettingsStore& st
     fields->addRow("Prefisso per la linea esterna (es. 0,):", LineaEsterna);
     fields->addRow("Cifre massime di un numero interno:", CifreInterno);
 
-    Salva = new QPushButton(images::save(), "Salva", this);
-    Salva->setObjectName("Salva");
-    Chiudi = new QPushButton(images::tick(), "Chiudi", this);
-    Chiudi->setObjectName("Chiudi");
-    // Enter in a field presses neither button.
-    Salva->setAutoDefault(false);
-    Chiudi->setAutoDefault(false);
+    QHBoxLayout* buttons = SaveAndCloseButtons(this, Salva, Chiudi);
+    buttons->addStretch();
     connect(Salva, &QPushButton::clicked, this, &DialingRulesDialog::SalvaClick);
     connect(Chiudi, &QPushButton::clicked, this, &DialingRulesDialog::ChiudiClick);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Salva);
-    buttons->addWidget(Chiudi);
-    buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);

@@ -51,19 +51,10 @@ TFormPorte::TFormPorte(Prompter& prompter, SerialDeviceLookup& store, const Seri
         connect(device, &QComboBox::currentTextChanged, this, [this, i] { describe(i); });
     }
 
-    Salva = new QPushButton(images::save(), "Salva", this);
-    Salva->setObjectName("Salva");
-    Chiudi = new QPushButton(images::tick(), "Chiudi", this);
-    Chiudi->setObjectName("Chiudi");
     // As in Setup: no default button, so Enter in a path field saves nothing.
-    Salva->setAutoDefault(false);
-    Chiudi->setAutoDefault(false);
+    QHBoxLayout* buttons = SaveAndCloseButtons(this, Salva, Chiudi);
     connect(Salva, &QPushButton::clicked, this, &TFormPorte::SalvaClick);
     connect(Chiudi, &QPushButton::clicked, this, &TFormPorte::ChiudiClick);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Salva);
-    buttons->addWidget(Chiudi);
     grid->addLayout(buttons, 9, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -145,13 +136,8 @@ void TFormPorte::ChiudiClick()
 
 void TFormPorte::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    auto* button = qobject_cast<QPushButton*>(focusWidget());
-    if (enter && button && button->isEnabled() && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        button->click();
-        return;
-    }
-    CentredDialog::keyPressEvent(event);
+    if (!PressFocusedButton(this, event))
+        CentredDialog::keyPressEvent(event);
 }
 
 } // namespace telvox
