@@ -11,6 +11,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace telvox {
 
@@ -64,9 +65,11 @@ ImportResult ImportContacts(PhoneBook& book, const std::filesystem::path& file)
             return result;
         FileLineSource lines(fd, kMaxImportTextBytes);
         if (!readExport(book, lines, shortened)) {
-            // Anything else is a list of contact lines.
+            // Anything else is a list of contact lines, read from the start
+            // of the file already open.
             int linesCut = 0;
-            ImportContactLines(book, file, &linesCut);
+            if (::lseek(fd, 0, SEEK_SET) == 0)
+                ImportContactLines(book, fd, &linesCut);
             shortened = linesCut > 0;
         }
     }

@@ -135,7 +135,12 @@ ReadResult ReadContactLines(const std::filesystem::path& file, const std::functi
         result.notRegular = true;
         return result;
     }
+    return ReadContactLines(fd, onLine, maxLine);
+}
 
+ReadResult ReadContactLines(int fd, const std::function<void(std::string_view)>& onLine, size_t maxLine)
+{
+    ReadResult result;
     LineDecoder decoder(onLine, maxLine);
     const auto finish = [&result, &decoder](int error) {
         result.error = error;

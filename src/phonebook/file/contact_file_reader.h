@@ -32,4 +32,9 @@ struct ReadResult
 ReadResult ReadContactLines(const std::filesystem::path& file, const std::function<void(std::string_view)>& onLine,
                             size_t maxLine = kMaxLineBytes);
 
+// The same from a regular file already open for reading, from where its
+// offset stands; the descriptor stays open.
+ReadResult ReadContactLines(int fd, const std::function<void(std::string_view)>& onLine,
+                            size_t maxLine = kMaxLineBytes);
+
 } // namespace telvox

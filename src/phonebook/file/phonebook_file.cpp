@@ -176,14 +176,16 @@ bool restore(const std::filesystem::path& source, const std::filesystem::path& f
 
 // Reads file into book in one batch; an error while adding a line stops it
 // without a message, keeping what was added.
-ReadResult fileLines(PhoneBook& book, const std::filesystem::path& file, bool& merged, size_t maxLine = kMaxLineBytes)
+// `source` is the file's path or an open descriptor of it.
+template <typename Source>
+ReadResult fileLines(PhoneBook& book, const Source& source, bool& merged, size_t maxLine = kMaxLineBytes)
 {
     PhoneBookBatch batch(book);
     LineFiler filer(book);
     ReadResult result;
     try {
         result = ReadContactLines(
-            file, [&filer](std::string_view line) { filer(line); }, maxLine);
+            source, [&filer](std::string_view line) { filer(line); }, maxLine);
     } catch (...) {
         result.read = true; // a line that cannot be added ends the load as the file's end would
     }
@@ -336,15 +338,31 @@ LoadResult LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir)
     return result;
 }
 
-bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file, int* linesCut)
+namespace {
+
+// Lines are cut where a save can still write each of them whole: room for
+// its line end, a "?" group marker and a pair of quotes a field.
+constexpr size_t kMaxImportedLine = kMaxLineBytes - 2 - 2 * static_cast<size_t>(kContactFields);
+
+template <typename Source> bool importLines(PhoneBook& book, const Source& source, int* linesCut)
 {
-    // Lines are cut where a save can still write each of them whole: room
-    // for its line end, a "?" group marker and a pair of quotes a field.
     bool merged = false;
-    const ReadResult read = fileLines(book, file, merged, kMaxLineBytes - 2 - 2 * static_cast<size_t>(kContactFields));
+    const ReadResult read = fileLines(book, source, merged, kMaxImportedLine);
     if (linesCut)
         *linesCut = read.linesCut;
     return merged;
+}
+
+} // namespace
+
+bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file, int* linesCut)
+{
+    return importLines(book, file, linesCut);
+}
+
+bool ImportContactLines(PhoneBook& book, int fd, int* linesCut)
+{
+    return importLines(book, fd, linesCut);
 }
 
 std::string PhoneBookFileText(const PhoneBook& book, size_t sizeHint)

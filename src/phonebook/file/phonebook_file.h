@@ -38,6 +38,9 @@ LoadResult LoadPhoneBook(PhoneBook& book, const std::filesystem::path& dir);
 // Lines are cut a little short of kMaxLineBytes, so that a save writes each
 // whole; linesCut, when given, receives the number of lines cut.
 bool ImportContactLines(PhoneBook& book, const std::filesystem::path& file, int* linesCut = nullptr);
+// The same from a regular file already open for reading, from where its
+// offset stands; the descriptor stays open.
+bool ImportContactLines(PhoneBook& book, int fd, int* linesCut = nullptr);
 
 // The text of the phone book file for book, lines ending in CR LF.
 // sizeHint, the size the text is likely to have (that of the file it
