@@ -26,7 +26,7 @@
 #include "platform/linux/serial_device_scan.h"
 #include "platform/linux/xdg_link_opener.h"
 #include "platform/linux/xdg_telephony.h"
-#include "sharing/keychain_secret_store.h"
+#include "platform/linux/keychain_secret_store.h"
 #include "sharing/shared_book.h"
 
 #include <QLibraryInfo>

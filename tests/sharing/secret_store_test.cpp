@@ -2,7 +2,7 @@
 // The password kept in a real desktop secret store: gnome-keyring on a
 // private D-Bus session.
 #include "private_keyring.h"
-#include "sharing/keychain_secret_store.h"
+#include "platform/linux/keychain_secret_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "sharing/keychain_secret_store.h"
+#include "platform/linux/keychain_secret_store.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
