@@ -20,13 +20,13 @@
 #include "phonebook/phonebook_document.h"
 #include "platform/api/services.h"
 #include "platform/linux/ini_settings_store.h"
+#include "platform/linux/keychain_secret_store.h"
 #include "platform/linux/paths.h"
 #include "platform/linux/posix_serial_ports.h"
 #include "platform/linux/qt_prompter.h"
 #include "platform/linux/serial_device_scan.h"
 #include "platform/linux/xdg_link_opener.h"
 #include "platform/linux/xdg_telephony.h"
-#include "platform/linux/keychain_secret_store.h"
 #include "sharing/shared_book.h"
 
 #include <QLibraryInfo>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The password kept in a real desktop secret store: gnome-keyring on a
 // private D-Bus session.
-#include "private_keyring.h"
 #include "platform/linux/keychain_secret_store.h"
+#include "private_keyring.h"
 
 #include <gtest/gtest.h>
 
