@@ -38,7 +38,7 @@ bool endsWithLineEnd(int fd)
 }
 
 // Ten thousand calls take about a megabyte.
-constexpr qint64 kReadLimit = 16 * 1024 * 1024;
+constexpr qint64 kReadLimit = qint64{16} * 1024 * 1024;
 
 } // namespace
 
