@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -134,10 +135,11 @@ TEST_F(CallHistoryTest, AKillWhileAppendingLosesNoEarlierCall)
                 writer.append(call(i, bigName));
         }
         // Let it write a few calls, then kill it wherever it is.
-        while (readFile(path()).count('\n') < 3 + round * 7)
-            ::usleep(1000);
+        const qsizetype wanted = 3 + round * 7;
+        const bool wrote = QTest::qWaitFor([&] { return readFile(path()).count('\n') >= wanted; }, 30000);
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(wrote) << "the writing process made too few calls";
 
         CallHistory reread(path().toStdString());
         ASSERT_EQ(reread.load(), "");
