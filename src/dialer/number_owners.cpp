@@ -81,16 +81,4 @@ QString OwnersOfNumber(const PhoneBook& book, const QString& number, const Diali
     return owners;
 }
 
-NumberOwners::NumberOwners(const PhoneBook& book, const DialingRules& rules) : m_rules(rules)
-{
-    forEachNumber(book, rules,
-                  [this](const QString& owner, const std::string& key) { addOwner(m_owners[key], owner); });
-}
-
-QString NumberOwners::of(const QString& number) const
-{
-    const auto found = m_owners.find(NumberKey(number, m_rules));
-    return found == m_owners.end() ? QString() : found->second;
-}
-
 } // namespace telvox

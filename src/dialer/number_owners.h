@@ -6,7 +6,6 @@
 #include <QString>
 
 #include <string>
-#include <unordered_map>
 
 namespace telvox {
 
@@ -21,21 +20,5 @@ std::string NumberKey(const QString& number, const DialingRules& rules);
 // `number`, in the book's order, joined by " / "; empty when nobody has it.
 // One pass over the book, for a single number.
 QString OwnersOfNumber(const PhoneBook& book, const QString& number, const DialingRules& rules);
-
-// Who a number belongs to: the contacts (surname and first name) with an
-// information line holding it. Made from the book once; ask it for each call.
-class NumberOwners
-{
-public:
-    NumberOwners(const PhoneBook& book, const DialingRules& rules);
-
-    // "Rossi Mario", or several joined by " / " in the book's order; empty
-    // when nobody has the number.
-    QString of(const QString& number) const;
-
-private:
-    DialingRules m_rules;
-    std::unordered_map<std::string, QString> m_owners;
-};
 
 } // namespace telvox

@@ -185,7 +185,6 @@ TEST(NumberOwners, FindsTheContactsByTheDigitsOfTheirNumbers)
     book.addContactLine("Rossi;Anna;06-12345");
     book.addContactLine("Bianchi;Luca;Cell. +39 333 1234567;+44 20 7946 0000");
     const DialingRules italy;
-    const NumberOwners owners(book, italy);
     struct Case
     {
         const char* number;
@@ -204,7 +203,6 @@ TEST(NumberOwners, FindsTheContactsByTheDigitsOfTheirNumbers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        EXPECT_EQ(owners.of(c.number).toStdString(), c.want);
         EXPECT_EQ(OwnersOfNumber(book, c.number, italy).toStdString(), c.want);
     }
 }
