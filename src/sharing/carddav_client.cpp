@@ -5,11 +5,17 @@
 
 #include <QSet>
 
+#include <map>
+#include <optional>
+
 namespace telvox::sharing {
 
 namespace {
 
 constexpr int kMultistatus = 207;
+// Rounds of one sync-collection whose answers the server truncated: a
+// server that never ends its listing is not followed for ever.
+constexpr int kMaxSyncRounds = 1000;
 
 QPair<QByteArray, QByteArray> header(const char* name, const QByteArray& value)
 {
@@ -140,35 +146,66 @@ CardDavClient::Discovery CardDavClient::discover(const QUrl& server)
 Listing CardDavClient::syncCollection(const QUrl& collection, const QString& token)
 {
     Listing listing;
-    const HttpResponse answer = m_session.send(davRequest("REPORT", collection, SyncCollectionBody(token), "0"));
-    if (answer.failure != HttpFailure::None) {
-        listing.error = answer;
-        return listing;
+    // Members in the order first seen; a later round's word on a member
+    // replaces an earlier one.
+    std::vector<QString> order;
+    std::map<QString, std::optional<RemoteCard>> members; // nothing: removed
+    QString current = token;
+    for (int round = 0;; ++round) {
+        const HttpResponse answer = m_session.send(davRequest("REPORT", collection, SyncCollectionBody(current), "0"));
+        if (answer.failure != HttpFailure::None) {
+            listing.error = answer;
+            return listing;
+        }
+        if (answer.status != kMultistatus) {
+            listing.error = protocolError(answer);
+            if (round > 0)
+                return listing;
+            if (!token.isEmpty() && (answer.status == 403 || answer.status == 409) &&
+                answer.body.contains("valid-sync-token"))
+                listing.tokenInvalid = true;
+            else
+                listing.unsupported = answer.status >= 400 && answer.status < 600;
+            return listing;
+        }
+        const Multistatus status = ParseMultistatus(answer.body);
+        if (!status.valid) {
+            listing.error = protocolError(answer);
+            return listing;
+        }
+        const QString self = withSlash(collection.path(QUrl::FullyDecoded));
+        bool truncated = false;
+        for (const DavResource& resource : status.resources) {
+            if (withSlash(resource.path) == self) {
+                // The server gave only part of the changes; its token leads
+                // to the rest.
+                truncated = truncated || resource.status == 507;
+                continue;
+            }
+            auto [member, added] = members.try_emplace(resource.path);
+            if (added)
+                order.push_back(resource.path);
+            if (resource.status == 404)
+                member->second.reset();
+            else
+                member->second = RemoteCard{resource.path, resource.etag, {}};
+        }
+        listing.syncToken = status.syncToken;
+        if (!truncated)
+            break;
+        if (status.syncToken.isEmpty() || status.syncToken == current || round + 1 >= kMaxSyncRounds) {
+            listing.error = protocolError(answer);
+            return listing;
+        }
+        current = status.syncToken;
     }
-    if (answer.status != kMultistatus) {
-        listing.error = protocolError(answer);
-        if (!token.isEmpty() && (answer.status == 403 || answer.status == 409) &&
-            answer.body.contains("valid-sync-token"))
-            listing.tokenInvalid = true;
+    for (const QString& path : order) {
+        const std::optional<RemoteCard>& member = members[path];
+        if (member)
+            listing.present.push_back(*member);
         else
-            listing.unsupported = answer.status >= 400 && answer.status < 600;
-        return listing;
+            listing.removed.push_back(path);
     }
-    const Multistatus status = ParseMultistatus(answer.body);
-    if (!status.valid) {
-        listing.error = protocolError(answer);
-        return listing;
-    }
-    const QString self = withSlash(collection.path(QUrl::FullyDecoded));
-    for (const DavResource& resource : status.resources) {
-        if (withSlash(resource.path) == self)
-            continue;
-        if (resource.status == 404)
-            listing.removed.push_back(resource.path);
-        else
-            listing.present.push_back({resource.path, resource.etag, {}});
-    }
-    listing.syncToken = status.syncToken;
     listing.complete = token.isEmpty();
     listing.ok = true;
     return listing;

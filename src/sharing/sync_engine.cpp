@@ -126,7 +126,6 @@ private:
     CardConverter m_converter;
     std::map<ContactKey, ServerEvent> m_events;
     std::vector<Job> m_jobs;
-    QString m_newToken;
     bool m_stopped = false;
 };
 
@@ -151,7 +150,9 @@ bool SyncRun::pull()
             return false;
         }
     }
-    m_newToken = listing.syncToken;
+    // Kept only with the rest of the state, once what the listing said has
+    // been decided and the book saved.
+    state.syncToken = listing.syncToken;
 
     std::map<QString, ContactKey> keyOfPath;
     for (const auto& [key, contact] : state.contacts)

@@ -2,62 +2,19 @@
 // Servers that answer too much, too slowly or elsewhere: the sync gives up
 // within its bounds and the book stays whole.
 #include "desk.h"
+#include "fake_server.h"
 #include "sharing/carddav_client.h"
 #include "sharing/sync_state.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 namespace telvox::sharing {
 namespace {
 
 using test::Desk;
-
-// A server on 127.0.0.1 that answers every request with what respond()
-// does to the socket; it keeps the head of each request it read.
-class FakeServer
-{
-public:
-    using Respond = std::function<void(QTcpSocket* socket, const QByteArray& head)>;
-
-    explicit FakeServer(Respond respond) : m_respond(std::move(respond))
-    {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost, 0));
-        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                auto buffer = std::make_shared<QByteArray>();
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                    buffer->append(socket->readAll());
-                    const qsizetype end = buffer->indexOf("\r\n\r\n");
-                    if (end < 0)
-                        return;
-                    const QByteArray head = buffer->left(end);
-                    buffer->clear();
-                    m_heads.append(head);
-                    m_respond(socket, head);
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            }
-        });
-    }
-
-    QUrl url(const QString& host = QStringLiteral("127.0.0.1")) const
-    {
-        return QUrl(QStringLiteral("http://%1:%2/ufficio/book/").arg(host).arg(m_server.serverPort()));
-    }
-    const QList<QByteArray>& heads() const { return m_heads; }
-
-private:
-    QTcpServer m_server;
-    Respond m_respond;
-    QList<QByteArray> m_heads;
-};
+using test::FakeServer;
 
 SyncSettings settingsFor(const QUrl& collection)
 {
@@ -139,11 +96,11 @@ TEST(HostileServerTest, CredentialsDoNotFollowARedirectToAnotherHost)
     HttpSession session(origin.url(), QStringLiteral("ufficio"), QStringLiteral("segreto"));
     CardDavClient client(session);
     client.discover(origin.url());
-    ASSERT_FALSE(origin.heads().isEmpty());
-    ASSERT_FALSE(elsewhere.heads().isEmpty());
-    EXPECT_TRUE(origin.heads().first().contains("Authorization: Basic"));
-    for (const QByteArray& head : elsewhere.heads())
-        EXPECT_FALSE(head.contains("Authorization")) << head.toStdString();
+    ASSERT_FALSE(origin.requests().isEmpty());
+    ASSERT_FALSE(elsewhere.requests().isEmpty());
+    EXPECT_TRUE(origin.requests().first().contains("Authorization: Basic"));
+    for (const QByteArray& request : elsewhere.requests())
+        EXPECT_FALSE(request.contains("Authorization")) << request.toStdString();
 }
 
 TEST(HostileServerTest, PlainHttpGoesOnlyToThisMachineUnlessConfirmed)

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// How a sync reads what changed on the server: by the token of the last
+// sync, and in rounds when the server cuts its answer short.
+#include "desk.h"
+#include "fake_server.h"
+#include "sharing/sync_state.h"
+
+#include <gtest/gtest.h>
+
+namespace telvox::sharing {
+namespace {
+
+using test::Desk;
+using test::FakeServer;
+
+QByteArray member(const QByteArray& path, const QByteArray& etag)
+{
+    return "<d:response><d:href>" + path + "</d:href><d:propstat><d:prop><d:getetag>" + etag +
+           "</d:getetag></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>";
+}
+
+void answer(QTcpSocket* socket, const QByteArray& responses, const QByteArray& token)
+{
+    const QByteArray body = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">" + responses + "<d:sync-token>" +
+                            token + "</d:sync-token></d:multistatus>";
+    socket->write("HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+}
+
+// A desk holding only Rossi and Bianchi, whose last sync recorded them at
+// a.vcf and b.vcf.
+void recordTwoContacts(Desk& desk, const QUrl& collection, const QString& token)
+{
+    PhoneBook& book = desk.book();
+    for (const auto& group : book.root()->children()) {
+        while (group->childCount() > 0)
+            book.remove(group->child(0));
+    }
+    desk.document().addContactLine("Rossi;Mario;06 1");
+    desk.document().addContactLine("Bianchi;Anna;06 2");
+    ASSERT_TRUE(desk.document().save());
+    SyncState state{collection.toString(), token, {}};
+    state.contacts[{"Rossi", "Mario"}] = {QStringLiteral("/ufficio/book/a.vcf"), "\"1\"", "a", {"06 1"}, {}};
+    state.contacts[{"Bianchi", "Anna"}] = {QStringLiteral("/ufficio/book/b.vcf"), "\"1\"", "b", {"06 2"}, {}};
+    SaveSyncState(state, desk.directory());
+}
+
+SyncSettings settingsFor(const QUrl& collection)
+{
+    SyncSettings settings;
+    settings.collection = collection;
+    settings.user = QStringLiteral("ufficio");
+    settings.password = QStringLiteral("segreto");
+    settings.limits.requestDeadline = std::chrono::seconds(10);
+    return settings;
+}
+
+TEST(SyncListingTest, TheNextSyncAsksOnlyForWhatChangedSinceTheLast)
+{
+    FakeServer server([](QTcpSocket* socket, const QByteArray& request) {
+        if (request.contains("<d:sync-token>t1</d:sync-token>"))
+            answer(socket, {}, "t2");
+        else
+            answer(socket, member("/ufficio/book/a.vcf", "\"1\"") + member("/ufficio/book/b.vcf", "\"1\""), "t1");
+    });
+    Desk desk(settingsFor(server.url()));
+    recordTwoContacts(desk, server.url(), {});
+
+    ASSERT_EQ(desk.sync().failure, SyncFailure::None);
+    EXPECT_EQ(LoadSyncState(desk.directory()).syncToken, QStringLiteral("t1"));
+    ASSERT_EQ(desk.sync().failure, SyncFailure::None);
+    ASSERT_EQ(server.requests().size(), 2);
+    EXPECT_TRUE(server.requests().last().contains("<d:sync-token>t1</d:sync-token>"));
+    EXPECT_EQ(LoadSyncState(desk.directory()).syncToken, QStringLiteral("t2"));
+    EXPECT_TRUE(desk.contact("Bianchi", "Anna"));
+}
+
+// A listing cut short (507 on the collection) names only some members: the
+// others are not gone, and the server's token leads to them.
+TEST(SyncListingTest, AListingCutShortIsReadToItsEndBeforeAnythingCountsAsGone)
+{
+    FakeServer server([](QTcpSocket* socket, const QByteArray& request) {
+        const QByteArray cut =
+            "<d:response><d:href>/ufficio/book/</d:href><d:status>HTTP/1.1 507 Insufficient Storage</d:status>"
+            "</d:response>";
+        if (request.contains("<d:sync-token>t1</d:sync-token>"))
+            answer(socket, member("/ufficio/book/b.vcf", "\"1\""), "t2");
+        else
+            answer(socket, member("/ufficio/book/a.vcf", "\"1\"") + cut, "t1");
+    });
+    Desk desk(settingsFor(server.url()));
+    recordTwoContacts(desk, server.url(), {});
+
+    const SyncOutcome outcome = desk.sync();
+    ASSERT_EQ(outcome.failure, SyncFailure::None) << SyncFailureText(outcome).toStdString();
+    EXPECT_TRUE(desk.contact("Rossi", "Mario"));
+    EXPECT_TRUE(desk.contact("Bianchi", "Anna"));
+    EXPECT_EQ(LoadSyncState(desk.directory()).syncToken, QStringLiteral("t2"));
+}
+
+TEST(SyncListingTest, AServerThatCutsItsListingForEverIsAFailureThatLosesNothing)
+{
+    FakeServer server([](QTcpSocket* socket, const QByteArray&) {
+        answer(socket,
+               "<d:response><d:href>/ufficio/book/</d:href><d:status>HTTP/1.1 507 Insufficient Storage</d:status>"
+               "</d:response>",
+               "t1");
+    });
+    Desk desk(settingsFor(server.url()));
+    recordTwoContacts(desk, server.url(), {});
+
+    EXPECT_EQ(desk.sync().failure, SyncFailure::Protocol);
+    EXPECT_TRUE(desk.contact("Rossi", "Mario"));
+    EXPECT_TRUE(desk.contact("Bianchi", "Anna"));
+}
+
+} // namespace
+} // namespace telvox::sharing
