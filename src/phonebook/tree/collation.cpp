@@ -21,7 +21,9 @@ QLocale collationLocale()
 
 Collation& Collation::instance()
 {
-    static Collation collation;
+    // QCollator may be used from one thread at a time only: a sync that
+    // files cards on a thread of its own gets a collator of its own.
+    thread_local Collation collation;
     return collation;
 }
 

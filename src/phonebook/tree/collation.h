@@ -13,6 +13,7 @@ namespace telvox {
 class Collation
 {
 public:
+    // The calling thread's collation.
     static Collation& instance();
 
     QCollatorSortKey key(std::string_view text) const;
