@@ -22,6 +22,7 @@ public:
         return Answer::Ok;
     }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QString> passwordBox(const QString&, const QString&) override { return {}; }
     std::optional<QString> openFile(const OpenFileRequest&) override { return {}; }
     std::optional<SaveFileAnswer> saveFile(const SaveFileRequest&) override { return {}; }
     void beep() override {}

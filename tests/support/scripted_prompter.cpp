@@ -49,6 +49,18 @@ ScriptedPrompter& ScriptedPrompter::expectMessageClosedByItself(MessageKind kind
     return *this;
 }
 
+ScriptedPrompter& ScriptedPrompter::expectPassword(const QString& caption, const QString& prompt,
+                                                   std::optional<QString> value)
+{
+    Entry e;
+    e.type = Type::Password;
+    e.text = caption;
+    e.prompt = prompt;
+    e.value = std::move(value);
+    m_script.push_back(std::move(e));
+    return *this;
+}
+
 ScriptedPrompter& ScriptedPrompter::expectInput(const QString& caption, const QString& prompt,
                                                 const QString& shownValue, std::optional<QString> value)
 {
@@ -170,6 +182,18 @@ std::optional<QString> ScriptedPrompter::inputBox(const QString& caption, const 
     EXPECT_EQ(e->text.toStdString(), caption.toStdString());
     EXPECT_EQ(e->prompt.toStdString(), prompt.toStdString());
     EXPECT_EQ(e->shownValue.toStdString(), value.toStdString());
+    return e->value;
+}
+
+std::optional<QString> ScriptedPrompter::passwordBox(const QString& caption, const QString& prompt)
+{
+    auto e = take(Type::Password, "password box");
+    if (!e) {
+        ADD_FAILURE() << "  password box: " << caption.toStdString() << " / " << prompt.toStdString();
+        return std::nullopt;
+    }
+    EXPECT_EQ(e->text.toStdString(), caption.toStdString());
+    EXPECT_EQ(e->prompt.toStdString(), prompt.toStdString());
     return e->value;
 }
 

@@ -30,6 +30,8 @@ public:
     // Expect an input box; answer with `value` (nullopt = Cancel).
     ScriptedPrompter& expectInput(const QString& caption, const QString& prompt, const QString& shownValue,
                                   std::optional<QString> value);
+    // Expect a password box; answer with `value` (nullopt = Cancel).
+    ScriptedPrompter& expectPassword(const QString& caption, const QString& prompt, std::optional<QString> value);
     // Expect the open-file dialog; answer with `file` (nullopt = Cancel).
     ScriptedPrompter& expectOpenFile(std::optional<QString> file);
     // Expect the save-file dialog; answer with `file` chosen under the
@@ -49,12 +51,13 @@ public:
     std::optional<Answer> messageWhile(MessageKind kind, const QString& text, MessageButtons buttons,
                                        const std::function<bool()>& stillWanted) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<QString> passwordBox(const QString& caption, const QString& prompt) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
     std::optional<SaveFileAnswer> saveFile(const SaveFileRequest& request) override;
     void beep() override { ++m_beeps; }
 
 private:
-    enum class Type { Message, Input, OpenFile, SaveFile };
+    enum class Type { Message, Input, Password, OpenFile, SaveFile };
     struct Entry
     {
         Type type = Type::Message;

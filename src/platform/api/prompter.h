@@ -63,6 +63,10 @@ public:
     // Returns the edited value on OK, nothing on Cancel.
     virtual std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) = 0;
 
+    // An input box for a password: it starts empty and shows dots for what
+    // is typed. Returns the typed text on OK, nothing on Cancel.
+    virtual std::optional<QString> passwordBox(const QString& caption, const QString& prompt) = 0;
+
     // The open-file dialog; returns the chosen existing file, nothing on cancel.
     virtual std::optional<QString> openFile(const OpenFileRequest& request) = 0;
 

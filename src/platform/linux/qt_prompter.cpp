@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -89,6 +90,15 @@ std::unique_ptr<InputBox> QtPrompter::buildInputBox(const QString& caption, cons
                                                     QWidget* parent)
 {
     return std::make_unique<InputBox>(caption, prompt, value, parent);
+}
+
+std::unique_ptr<InputBox> QtPrompter::buildPasswordBox(const QString& caption, const QString& prompt, QWidget* parent)
+{
+    auto box = std::make_unique<InputBox>(caption, prompt, QString(), parent);
+    box->edit()->setEchoMode(QLineEdit::Password);
+    // A password is taken as the server knows it: none is cut short.
+    box->edit()->setMaxLength(32767);
+    return box;
 }
 
 std::unique_ptr<QFileDialog> QtPrompter::buildOpenFileDialog(const OpenFileRequest& request, QWidget* parent)
@@ -173,6 +183,14 @@ std::optional<Answer> QtPrompter::messageWhile(MessageKind kind, const QString& 
 std::optional<QString> QtPrompter::inputBox(const QString& caption, const QString& prompt, const QString& value)
 {
     const auto box = buildInputBox(caption, prompt, value, QApplication::activeWindow());
+    if (box->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return box->value();
+}
+
+std::optional<QString> QtPrompter::passwordBox(const QString& caption, const QString& prompt)
+{
+    const auto box = buildPasswordBox(caption, prompt, QApplication::activeWindow());
     if (box->exec() != QDialog::Accepted)
         return std::nullopt;
     return box->value();

@@ -23,6 +23,7 @@ public:
     std::optional<Answer> messageWhile(MessageKind kind, const QString& text, MessageButtons buttons,
                                        const std::function<bool()>& stillWanted) override;
     std::optional<QString> inputBox(const QString& caption, const QString& prompt, const QString& value) override;
+    std::optional<QString> passwordBox(const QString& caption, const QString& prompt) override;
     std::optional<QString> openFile(const OpenFileRequest& request) override;
     std::optional<SaveFileAnswer> saveFile(const SaveFileRequest& request) override;
     void beep() override;
@@ -34,6 +35,9 @@ public:
                                                         QWidget* parent = nullptr);
     static std::unique_ptr<InputBox> buildInputBox(const QString& caption, const QString& prompt, const QString& value,
                                                    QWidget* parent = nullptr);
+    // The input box empty, with what is typed hidden and no length limit.
+    static std::unique_ptr<InputBox> buildPasswordBox(const QString& caption, const QString& prompt,
+                                                      QWidget* parent = nullptr);
     // Existing files only, the request's filters with its selected one, the
     // previous file preselected.
     static std::unique_ptr<QFileDialog> buildOpenFileDialog(const OpenFileRequest& request, QWidget* parent = nullptr);

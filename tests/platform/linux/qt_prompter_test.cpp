@@ -143,6 +143,24 @@ TEST(QtPrompterTest, InputBoxHandsBackTheValueOnlyOnOk)
     EXPECT_EQ(prompter.inputBox("Modifica", "Nome:", "Rossi"), std::nullopt);
 }
 
+TEST(QtPrompterTest, APasswordBoxHidesWhatIsTypedAndKeepsItWhole)
+{
+    const auto box = QtPrompter::buildPasswordBox("Rubrica condivisa", "Password di ufficio su dav.esempio.it:");
+    EXPECT_EQ(box->edit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(box->promptLabel()->text(), "Password di ufficio su dav.esempio.it:");
+    const QString longPassword = QString(300, 'k') + "; \"%";
+    QTest::keyClicks(box->edit(), longPassword);
+    EXPECT_EQ(box->value(), longPassword);
+    EXPECT_NE(box->edit()->displayText(), longPassword);
+
+    QtPrompter prompter;
+    whenModalOpens([](QWidget* shown) {
+        QTest::keyClicks(shown->focusWidget(), "segreto");
+        QTest::keyClick(shown->focusWidget(), Qt::Key_Return);
+    });
+    EXPECT_EQ(prompter.passwordBox("Rubrica condivisa", "Password:"), std::optional<QString>("segreto"));
+}
+
 TEST(QtPrompterTest, OpenFileDialogShowsTheRequest)
 {
     QTemporaryDir dir;
