@@ -19,6 +19,9 @@ int defaultPort(const QUrl& url)
     return url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
+// How often a request under way looks whether it was cancelled.
+constexpr std::chrono::milliseconds kCancelPoll{50};
+
 bool isRedirect(int status)
 {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
@@ -89,6 +92,10 @@ HttpResponse HttpSession::sendOnce(const HttpRequest& request, bool withCredenti
 {
     HttpResponse response;
     response.finalUrl = request.url;
+    if (cancelled()) {
+        response.failure = HttpFailure::Cancelled;
+        return response;
+    }
     if (request.url.scheme() != QLatin1String("https") && !plainAllowedFor(request.url)) {
         response.failure = HttpFailure::PlainRefused;
         return response;
@@ -149,12 +156,28 @@ HttpResponse HttpSession::sendOnce(const HttpRequest& request, bool withCredenti
         reply->abort();
     });
     deadline.start(m_limits.requestDeadline);
+    QTimer cancelPoll;
+    bool stopped = false;
+    if (m_cancel != nullptr) {
+        QObject::connect(&cancelPoll, &QTimer::timeout, &loop, [&] {
+            if (cancelled()) {
+                stopped = true;
+                reply->abort();
+            }
+        });
+        cancelPoll.start(kCancelPoll);
+    }
     if (!reply->isFinished())
         loop.exec();
     deadline.stop();
+    cancelPoll.stop();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     response.status = status.isValid() ? status.toInt() : 0;
+    if (stopped) {
+        response.failure = HttpFailure::Cancelled;
+        return response;
+    }
     if (tooLarge) {
         response.failure = HttpFailure::TooLarge;
         return response;

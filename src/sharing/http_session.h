@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -24,6 +25,7 @@ enum class HttpFailure {
     TooLarge,     // the response passed the size bound
     Timeout,      // the response did not finish within the time bound
     TooManyRedirects,
+    Cancelled, // the session was told to stop
 };
 
 struct HttpRequest
@@ -75,6 +77,9 @@ public:
     void setAcceptedCertificates(QSet<QByteArray> fingerprints) { m_accepted = std::move(fingerprints); }
     // Plain HTTP to another machine was confirmed by the user.
     void setPlainHttpAllowed(bool allowed) { m_plainAllowed = allowed; }
+    // Once *cancel is set (from any thread), the request under way is
+    // abandoned and every further one fails at once with Cancelled.
+    void setCancelFlag(const std::atomic_bool* cancel) { m_cancel = cancel; }
 
     HttpResponse send(const HttpRequest& request);
 
@@ -85,12 +90,14 @@ public:
 private:
     HttpResponse sendOnce(const HttpRequest& request, bool withCredentials);
     bool sameOrigin(const QUrl& url) const;
+    bool cancelled() const { return m_cancel != nullptr && m_cancel->load(); }
 
     QUrl m_origin;
     QByteArray m_authorization;
     HttpLimits m_limits;
     QSet<QByteArray> m_accepted;
     bool m_plainAllowed = false;
+    const std::atomic_bool* m_cancel = nullptr;
     std::unique_ptr<QNetworkAccessManager> m_manager;
 };
 

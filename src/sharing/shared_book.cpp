@@ -10,6 +10,11 @@
 
 namespace telvox::sharing {
 
+namespace {
+// How long a stopped sync may take to put down its request and finish.
+constexpr int kCancelWaitMs = 5000;
+} // namespace
+
 QString NoSecretStoreText()
 {
     return QStringLiteral("Sul desktop non c'è un portachiavi (Secret Service) in cui custodire la password della "
@@ -83,9 +88,9 @@ bool SharedBook::obtainPassword(bool askAgain)
         m_toldNoStore = true;
         m_prompter.message(MessageKind::Warning, NoSecretStoreText());
     }
-    const std::optional<QString> typed = m_prompter.inputBox(
-        QStringLiteral("Rubrica condivisa"),
-        QStringLiteral("Password di %1 su %2:").arg(m_config.user, m_config.server.host()), QString());
+    const std::optional<QString> typed =
+        m_prompter.passwordBox(QStringLiteral("Rubrica condivisa"),
+                               QStringLiteral("Password di %1 su %2:").arg(m_config.user, m_config.server.host()));
     if (!typed) {
         m_passwordDeclined = true;
         return false;
@@ -130,10 +135,15 @@ bool SharedBook::syncNow()
 void SharedBook::finishBeforeExit(std::chrono::milliseconds deadline)
 {
     m_timer.stop();
-    if (m_controller.isRunning() && !m_controller.waitForFinished(static_cast<int>(deadline.count())))
+    const int waitMs = static_cast<int>(deadline.count());
+    // A sync that takes longer is stopped: what it did so far is kept, and
+    // the next start goes on from there.
+    if (m_controller.isRunning() && !m_controller.waitForFinished(waitMs)) {
+        m_controller.cancel(kCancelWaitMs);
         return;
-    if (start(false))
-        m_controller.waitForFinished(static_cast<int>(deadline.count()));
+    }
+    if (start(false) && !m_controller.waitForFinished(waitMs))
+        m_controller.cancel(kCancelWaitMs);
 }
 
 void SharedBook::finished(const QString& failure, const QStringList& merged)

@@ -54,7 +54,7 @@ public:
     bool syncNow();
 
     // Before Telvox ends: lets a running sync end and makes one more, each
-    // waited for at most deadline.
+    // waited for at most deadline; one that takes longer is stopped.
     void finishBeforeExit(std::chrono::milliseconds deadline);
 
     SyncController& controller() { return m_controller; }

@@ -13,7 +13,7 @@ SyncController::SyncController(PhoneBookDocument& document, QObject* parent) : Q
 SyncController::~SyncController()
 {
     if (m_thread != nullptr) {
-        // The run is bounded by the session's deadlines.
+        m_cancel = true;
         m_thread->wait();
         delete m_thread;
     }
@@ -26,11 +26,13 @@ bool SyncController::start()
     m_snapshot = SnapshotOf(m_document.book());
     m_outcome = std::make_unique<SyncOutcome>();
     SyncState state = LoadSyncState(m_document.directory());
-    m_thread = QThread::create(
-        [settings = m_settings, snapshot = &m_snapshot, outcome = m_outcome.get(), state = std::move(state)]() mutable {
-            SyncEngine engine(settings);
-            *outcome = engine.run(*snapshot, std::move(state));
-        });
+    m_cancel = false;
+    m_thread = QThread::create([settings = m_settings, snapshot = &m_snapshot, outcome = m_outcome.get(),
+                                state = std::move(state), cancel = &m_cancel]() mutable {
+        SyncEngine engine(settings);
+        engine.setCancelFlag(cancel);
+        *outcome = engine.run(*snapshot, std::move(state));
+    });
     connect(m_thread, &QThread::finished, this, &SyncController::done, Qt::QueuedConnection);
     m_thread->start();
     return true;
@@ -44,6 +46,12 @@ bool SyncController::waitForFinished(int deadlineMs)
         return false;
     done();
     return true;
+}
+
+bool SyncController::cancel(int deadlineMs)
+{
+    m_cancel = true;
+    return waitForFinished(deadlineMs);
 }
 
 void SyncController::done()
@@ -65,7 +73,8 @@ void SyncController::done()
     if (failure.isEmpty()) {
         m_lastFailure.clear();
         m_lastSuccess = QDateTime::currentDateTime();
-    } else if (failure != m_lastFailure) {
+    } else if (outcome.failure != SyncFailure::Cancelled && failure != m_lastFailure) {
+        // A sync stopped on purpose is no failure to tell.
         m_lastFailure = failure;
         Q_EMIT failedNewly(failure);
     }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class QThread;
@@ -39,6 +40,10 @@ public:
     // Waits for the running sync to end and puts its outcome in (at exit,
     // before the last save). False when it did not end within deadlineMs.
     bool waitForFinished(int deadlineMs);
+    // Stops the running sync at its next request (or in the one under way)
+    // and puts in what it did by then; false when it did not end within
+    // deadlineMs.
+    bool cancel(int deadlineMs);
 
     // When the last sync ended without failure; invalid before.
     QDateTime lastSuccess() const { return m_lastSuccess; }
@@ -57,6 +62,7 @@ private:
     PhoneBookDocument& m_document;
     SyncSettings m_settings;
     QThread* m_thread = nullptr;
+    std::atomic_bool m_cancel{false};
     LocalSnapshot m_snapshot;
     std::unique_ptr<SyncOutcome> m_outcome;
     QString m_lastFailure;

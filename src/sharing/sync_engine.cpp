@@ -43,6 +43,8 @@ SyncFailure failureOf(const HttpResponse& response)
         return SyncFailure::Timeout;
     case HttpFailure::TooManyRedirects:
         return SyncFailure::Protocol;
+    case HttpFailure::Cancelled:
+        return SyncFailure::Cancelled;
     }
     return SyncFailure::Protocol;
 }
@@ -97,13 +99,15 @@ void addOnce(std::vector<std::string>& names, const ContactKey& key)
 class SyncRun
 {
 public:
-    SyncRun(const SyncSettings& settings, const LocalSnapshot& local, SyncState state, SyncOutcome& outcome)
+    SyncRun(const SyncSettings& settings, const LocalSnapshot& local, SyncState state, SyncOutcome& outcome,
+            const std::atomic_bool* cancel)
         : m_settings(settings), m_local(local), m_outcome(outcome),
           m_session(settings.collection, settings.user, settings.password), m_client(m_session)
     {
         m_session.setLimits(settings.limits);
         m_session.setAcceptedCertificates(settings.acceptedCertificates);
         m_session.setPlainHttpAllowed(settings.plainHttpAllowed);
+        m_session.setCancelFlag(cancel);
         m_outcome.state = std::move(state);
     }
 
@@ -506,6 +510,8 @@ QString SyncFailureText(const SyncOutcome& outcome)
         return QStringLiteral("Il server non ha risposto in tempo.");
     case SyncFailure::Protocol:
         return QStringLiteral("Risposta del server non valida (%1).").arg(outcome.detail);
+    case SyncFailure::Cancelled:
+        return QStringLiteral("Sincronizzazione interrotta alla chiusura di Telvox.");
     case SyncFailure::SaveFailed:
         return QStringLiteral("Impossibile salvare la rubrica sincronizzata (%1).").arg(outcome.detail);
     }
@@ -518,7 +524,7 @@ SyncOutcome SyncEngine::run(const LocalSnapshot& local, SyncState state)
     const QString collection = m_settings.collection.toString();
     if (state.collection != collection)
         state = SyncState{collection, {}, {}};
-    SyncRun run(m_settings, local, std::move(state), outcome);
+    SyncRun run(m_settings, local, std::move(state), outcome, m_cancel);
     if (!run.pull())
         return outcome;
     outcome.pulled = true;

@@ -44,6 +44,7 @@ enum class SyncFailure {
     Timeout,
     Protocol,   // the server answered, but not as an address book does
     SaveFailed, // the book or the state could not be written
+    Cancelled,  // stopped before its end (Telvox is ending)
 };
 
 // The contacts of the book as a sync sees them.
@@ -90,12 +91,17 @@ public:
     // Called after the server was read and before the first write: tests
     // race another writer there.
     void setBeforePush(std::function<void()> hook) { m_beforePush = std::move(hook); }
+    // Once *cancel is set (from any thread), the run stops at its next
+    // request, or abandons the one under way. What it read or wrote by
+    // then is in its outcome, to be kept as usual.
+    void setCancelFlag(const std::atomic_bool* cancel) { m_cancel = cancel; }
 
     SyncOutcome run(const LocalSnapshot& local, SyncState state);
 
 private:
     SyncSettings m_settings;
     std::function<void()> m_beforePush;
+    const std::atomic_bool* m_cancel = nullptr;
 };
 
 // Puts the outcome's changes into book. A contact the user changed while the

@@ -3,6 +3,7 @@
 // Radicale behind them.
 #include "carddav_server.h"
 #include "desk.h"
+#include "fake_server.h"
 #include "memory_secret_store.h"
 #include "scripted_prompter.h"
 #include "sharing/shared_book.h"
@@ -22,6 +23,7 @@ namespace {
 
 using test::CardDavServer;
 using test::Desk;
+using test::FakeServer;
 using test::MemorySecretStore;
 using test::ScriptedPrompter;
 
@@ -141,8 +143,7 @@ TEST_F(SharedBookTest, WithoutASecretStoreThePasswordIsAskedAtEachStart)
         SCOPED_TRACE(run);
         ScriptedPrompter prompter;
         prompter.expectMessage(MessageKind::Warning, NoSecretStoreText())
-            .expectInput(QStringLiteral("Rubrica condivisa"), prompt, QString(),
-                         QString::fromLatin1(CardDavServer::kPassword));
+            .expectPassword(QStringLiteral("Rubrica condivisa"), prompt, QString::fromLatin1(CardDavServer::kPassword));
         SharedBook book(desk.document(), none, prompter, confFile());
         QSignalSpy status(&book, &SharedBook::statusChanged);
         book.windowShown();
@@ -206,6 +207,48 @@ TEST_F(SharedBookTest, SwitchedOffItNeitherSyncsNorAsks)
     book.windowShown();
     EXPECT_FALSE(book.timerRunning());
     EXPECT_FALSE(book.syncNow());
+}
+
+// A server that lists at once but never answers a card sent to it: Telvox
+// ending stops the sync instead of waiting for the request's own deadline,
+// keeps what the sync read, and tells nothing.
+TEST(SharedBookExitTest, ASyncStillRunningAtExitIsStoppedAndKeepsWhatItRead)
+{
+    FakeServer server([](QTcpSocket* socket, const QByteArray& request) {
+        if (!request.startsWith("REPORT"))
+            return;
+        const QByteArray body = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">"
+                                "<d:sync-token>t1</d:sync-token></d:multistatus>";
+        socket->write("HTTP/1.1 207 Multi-Status\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+                      body);
+    });
+    SharingConfig config;
+    config.enabled = true;
+    config.server = server.url();
+    config.user = QStringLiteral("ufficio");
+    config.addressBook = server.url();
+    QTemporaryDir confDir;
+    const QString confFile = QDir(confDir.path()).filePath(QStringLiteral("Telvox.conf"));
+    ASSERT_TRUE(SaveSharingConfig(confFile, config));
+    MemorySecretStore store;
+    store.secrets.insert(PasswordKey(config), QStringLiteral("segreto"));
+    Desk desk(SyncSettingsFor(config, QStringLiteral("segreto")));
+    desk.document().addContactLine("Rossi;Mario;06 1234");
+    const LocalSnapshot before = SnapshotOf(desk.book());
+    ScriptedPrompter prompter; // any message fails the test
+    SharedBook book(desk.document(), store, prompter, confFile);
+
+    ASSERT_TRUE(book.syncNow());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(server.requests().begin(), server.requests().end(),
+                               [](const QByteArray& request) { return request.startsWith("PUT"); });
+        },
+        30000));
+    book.finishBeforeExit(std::chrono::milliseconds(200));
+    EXPECT_FALSE(book.controller().isRunning());
+    EXPECT_EQ(SnapshotOf(desk.book()), before);
+    EXPECT_EQ(LoadSyncState(desk.directory()).syncToken, QStringLiteral("t1"));
 }
 
 } // namespace
