@@ -114,5 +114,71 @@ TEST(SyncListingTest, AServerThatCutsItsListingForEverIsAFailureThatLosesNothing
     EXPECT_TRUE(desk.contact("Bianchi", "Anna"));
 }
 
+// Servers without sync-collection: the sync compares the collection's ETags
+// and fetches what changed, with one multiget or, where that is refused too,
+// card by card. A card deleted between the listing and the fetch is only
+// missing, and the rest goes on.
+TEST(SyncListingTest, WithoutSyncCollectionTheEtagsAreComparedAndOnlyChangedCardsFetched)
+{
+    const QByteArray changed = "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Bianchi;Anna;;;\r\nFN:Anna Bianchi\r\n"
+                               "TEL:06 2\r\nTEL:06 22\r\nEND:VCARD\r\n";
+    const QByteArray listing = "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\">" +
+                               member("/ufficio/book/", "\"c\"") + member("/ufficio/book/a.vcf", "\"1\"") +
+                               member("/ufficio/book/b.vcf", "\"2\"") + member("/ufficio/book/c.vcf", "\"1\"") +
+                               "</d:multistatus>";
+    const QByteArray multiget =
+        "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:carddav\">"
+        "<d:response><d:href>/ufficio/book/b.vcf</d:href><d:propstat><d:prop><d:getetag>\"2\"</d:getetag>"
+        "<c:address-data>" +
+        changed +
+        "</c:address-data></d:prop><d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response>"
+        "<d:response><d:href>/ufficio/book/c.vcf</d:href><d:status>HTTP/1.1 404 Not Found</d:status>"
+        "</d:response></d:multistatus>";
+    auto reply = [](QTcpSocket* socket, const QByteArray& status, const QByteArray& headers, const QByteArray& body) {
+        socket->write("HTTP/1.1 " + status + "\r\n" + headers + "Content-Length: " + QByteArray::number(body.size()) +
+                      "\r\n\r\n" + body);
+    };
+    struct Case
+    {
+        const char* name;
+        bool multiget;
+    };
+    for (const Case c : {Case{"with multiget", true}, Case{"card by card", false}}) {
+        SCOPED_TRACE(c.name);
+        QList<QByteArray> fetched;
+        FakeServer server([&](QTcpSocket* socket, const QByteArray& request) {
+            if (request.startsWith("PROPFIND")) {
+                reply(socket, "207 Multi-Status", {}, listing);
+            } else if (request.startsWith("REPORT") && request.contains("addressbook-multiget") && c.multiget) {
+                fetched.append(request);
+                reply(socket, "207 Multi-Status", {}, multiget);
+            } else if (request.startsWith("REPORT")) {
+                reply(socket, "501 Not Implemented", {}, {});
+            } else if (request.startsWith("GET /ufficio/book/b.vcf")) {
+                fetched.append(request);
+                reply(socket, "200 OK", "ETag: \"2\"\r\n", changed);
+            } else {
+                fetched.append(request);
+                reply(socket, "404 Not Found", {}, {});
+            }
+        });
+        Desk desk(settingsFor(server.url()));
+        recordTwoContacts(desk, server.url(), {});
+
+        const SyncOutcome outcome = desk.sync();
+        ASSERT_EQ(outcome.failure, SyncFailure::None) << SyncFailureText(outcome).toStdString();
+        EXPECT_EQ(desk.contact("Rossi", "Mario"), InfoLines{"06 1"});
+        const std::optional<InfoLines> bianchi = desk.contact("Bianchi", "Anna");
+        ASSERT_TRUE(bianchi);
+        EXPECT_EQ(bianchi->size(), 2U);
+        EXPECT_EQ(SnapshotOf(desk.book()).size(), 2U);
+        EXPECT_EQ(LoadSyncState(desk.directory()).contacts.at({"Bianchi", "Anna"}).etag, QByteArray("\"2\""));
+        // a.vcf was not changed: never fetched.
+        for (const QByteArray& request : fetched)
+            EXPECT_FALSE(request.contains("a.vcf")) << request.toStdString();
+        EXPECT_EQ(fetched.size(), c.multiget ? 1 : 2);
+    }
+}
+
 } // namespace
 } // namespace telvox::sharing
