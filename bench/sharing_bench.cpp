@@ -8,10 +8,10 @@
 // time per request as the price of the server itself.
 //
 // Radicale runs lightweight here (CardDavServer::setLightweight): a plain
-// password, no fsync and no duplicate-UID scan of the whole address book on
-// each new card. With them, bcrypt on every request and the scan made 10,000
-// cards take the best part of an hour per client and hid the client's
-// share. Both clients face the same server.
+// password, no fsync, and none of the scans of the whole address book that
+// each new card costs (duplicate UIDs, cache sweeps). With bcrypt on every
+// request and those scans, 10,000 cards took the best part of an hour per
+// client and hid the client's share. Both clients face the same server.
 //
 //   cmake --preset bench && cmake --build --preset bench -j2 --target telvox_sharing_bench
 //   TELVOX_SYNC_BENCH_CONTACTS=1000 build/bench/bench/telvox_sharing_bench   # default 10000
