@@ -4,7 +4,17 @@
 // client would): a first sync into an empty address book, the same book
 // fetched by a second empty desk, and an incremental sync of one changed
 // contact on both desks. Each figure is one run (the servers' storage grows
-// with every run); the counters give Telvox's time over curl's.
+// with every run); the counters give Telvox's time over curl's, and curl's
+// time per request as the price of the server itself.
+//
+// Radicale runs lightweight here (CardDavServer::setLightweight): a plain
+// password, no fsync, and none of the scans of the whole address book that
+// each new card costs (duplicate UIDs, cache sweeps). With bcrypt on every
+// request and those scans, 10,000 cards took the best part of an hour per
+// client and hid the client's share. Both clients face the same server.
+//
+//   cmake --preset bench && cmake --build --preset bench -j2 --target telvox_sharing_bench
+//   TELVOX_SYNC_BENCH_CONTACTS=1000 build/bench/bench/telvox_sharing_bench   # default 10000
 #include "carddav_server.h"
 #include "phonebook/phonebook_document.h"
 #include "phonebook_generator.h"
@@ -29,8 +39,7 @@ using namespace telvox;
 using namespace telvox::sharing;
 using telvox::test::CardDavServer;
 
-// TELVOX_SYNC_BENCH_CONTACTS sets another size: Radicale checks the bcrypt
-// password on every request, so 10,000 cards take some minutes per client.
+// TELVOX_SYNC_BENCH_CONTACTS sets another size than 10,000.
 int contactCount()
 {
     bool ok = false;
@@ -84,6 +93,9 @@ public:
         QByteArray block = "url = \"" + url.toEncoded() + "\"\nrequest = \"" + method + "\"\n";
         block += QByteArray("user = \"") + CardDavServer::kUser + ":" + CardDavServer::kPassword + "\"\n";
         block += "output = \"/dev/null\"\n";
+        // Qt's network access asks for gzip on every request; so does curl
+        // here, or the server would compress for one client only.
+        block += "compressed\n";
         if (!bodyFile.isEmpty())
             block += "data-binary = \"@" + bodyFile.toUtf8() + "\"\n";
         for (const QByteArray& header : headers)
@@ -114,6 +126,7 @@ QString writeBody(const QDir& dir, const QString& name, const QByteArray& body)
 void BM_SyncAgainstCurl(benchmark::State& state)
 {
     CardDavServer server(CardDavServer::Radicale);
+    server.setLightweight(true);
     if (!server.start()) {
         state.SkipWithError("Radicale did not start");
         return;
@@ -202,6 +215,9 @@ void BM_SyncAgainstCurl(benchmark::State& state)
         state.counters["incremental_telvox_s"] = telvoxIncremental;
         state.counters["incremental_curl_s"] = curlIncremental;
         state.counters["incremental_ratio"] = telvoxIncremental / curlIncremental;
+        // The server's own price: curl's time per PUT and per multiget of 100.
+        state.counters["curl_put_ms"] = curlFirst * 1000 / static_cast<double>(paths.size());
+        state.counters["curl_multiget_ms"] = curlSecond * 1000 / static_cast<double>(1 + (paths.size() + 99) / 100);
     }
 }
 BENCHMARK(BM_SyncAgainstCurl)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -3,12 +3,14 @@
 
 #include "phonebook/file/phonebook_file.h"
 
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace telvox::sharing {
 
@@ -19,14 +21,50 @@ constexpr int kFormat = 1;
 // any book the tree can hold in memory.
 constexpr std::uintmax_t kMaxStateBytes = std::uintmax_t{1} << 30;
 
-QString qs(const std::string& text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 std::string ss(const QJsonValue& value)
 {
     return value.toString().toStdString();
+}
+
+// Appends text as a JSON string. Text that is not valid UTF-8 (a book read
+// as another encoding can hold such bytes) is first mended as QString
+// mends it, each broken sequence becoming U+FFFD, so that the file stays
+// readable.
+void appendString(std::string& out, std::string_view text)
+{
+    std::string mended;
+    if (!QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8()) {
+        mended = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+        text = mended;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void appendString(std::string& out, const QString& text)
+{
+    appendString(out, text.toStdString());
+}
+
+void appendKey(std::string& out, std::string_view key)
+{
+    out += '"';
+    out += key;
+    out += "\":";
 }
 
 } // namespace
@@ -67,25 +105,60 @@ SyncState LoadSyncState(const std::filesystem::path& dir)
 
 void SaveSyncState(const SyncState& state, const std::filesystem::path& dir)
 {
-    QJsonArray contacts;
+    // Written directly rather than through QJsonDocument, which took a
+    // noticeable share of a sync of a large book; LoadSyncState reads it.
+    std::string json;
+    json.reserve(256 + state.contacts.size() * 256);
+    json += '{';
+    appendKey(json, "format");
+    json += std::to_string(kFormat);
+    json += ',';
+    appendKey(json, "collection");
+    appendString(json, state.collection);
+    json += ',';
+    appendKey(json, "syncToken");
+    appendString(json, state.syncToken);
+    json += ',';
+    appendKey(json, "contacts");
+    json += '[';
+    bool firstContact = true;
     for (const auto& [key, contact] : state.contacts) {
-        QJsonArray lines;
-        for (const std::string& line : contact.lines)
-            lines.append(qs(line));
-        QJsonObject entry{
-            {QStringLiteral("surname"), qs(key.surname)}, {QStringLiteral("firstName"), qs(key.firstName)},
-            {QStringLiteral("path"), contact.path},       {QStringLiteral("etag"), QString::fromUtf8(contact.etag)},
-            {QStringLiteral("uid"), qs(contact.uid)},     {QStringLiteral("lines"), lines}};
-        if (!contact.foreign.empty())
-            entry.insert(QStringLiteral("foreign"), qs(contact.foreign));
-        contacts.append(entry);
+        if (!firstContact)
+            json += ',';
+        firstContact = false;
+        json += '{';
+        appendKey(json, "surname");
+        appendString(json, key.surname);
+        json += ',';
+        appendKey(json, "firstName");
+        appendString(json, key.firstName);
+        json += ',';
+        appendKey(json, "path");
+        appendString(json, contact.path);
+        json += ',';
+        appendKey(json, "etag");
+        appendString(json, std::string_view(contact.etag.constData(), static_cast<size_t>(contact.etag.size())));
+        json += ',';
+        appendKey(json, "uid");
+        appendString(json, contact.uid);
+        json += ',';
+        appendKey(json, "lines");
+        json += '[';
+        for (size_t i = 0; i < contact.lines.size(); ++i) {
+            if (i > 0)
+                json += ',';
+            appendString(json, contact.lines[i]);
+        }
+        json += ']';
+        if (!contact.foreign.empty()) {
+            json += ',';
+            appendKey(json, "foreign");
+            appendString(json, contact.foreign);
+        }
+        json += '}';
     }
-    const QJsonObject root{{QStringLiteral("format"), kFormat},
-                           {QStringLiteral("collection"), state.collection},
-                           {QStringLiteral("syncToken"), state.syncToken},
-                           {QStringLiteral("contacts"), contacts}};
-    const QByteArray json = QJsonDocument(root).toJson(QJsonDocument::Compact);
-    WriteFileReplacing(dir / kSyncStateFileName, std::string_view(json.constData(), static_cast<size_t>(json.size())));
+    json += "]}";
+    WriteFileReplacing(dir / kSyncStateFileName, json);
 }
 
 } // namespace telvox::sharing

@@ -16,6 +16,34 @@ namespace {
 constexpr int kStartDeadlineMs = 30000;
 constexpr int kStopDeadlineMs = 10000;
 
+// Radicale's own storage without fsync and without the work that each new
+// card costs in proportion to the address book: the duplicate-UID check,
+// which reads every card, and the sweeps of the caches for cards deleted,
+// which look at every file. The benchmark's cards all have fresh UIDs and
+// none is deleted.
+constexpr const char* kLightweightStorage = R"(
+from radicale.storage import multifilesystem
+
+
+class Collection(multifilesystem.Collection):
+    def has_uid(self, uid):
+        return False
+
+    def _clean_item_cache(self):
+        pass
+
+    def _clean_history(self):
+        pass
+
+
+class Storage(multifilesystem.Storage):
+    _collection_class = Collection
+
+    def __init__(self, configuration):
+        super().__init__(configuration)
+        self._filesystem_fsync = False
+)";
+
 quint16 freePort()
 {
     QTcpServer probe;
@@ -77,21 +105,33 @@ bool CardDavServer::prepare()
     const QDir dir(m_dir.path());
     if (m_kind == Radicale) {
         const QString users = dir.filePath(QStringLiteral("users"));
-        if (!run(QStringLiteral("htpasswd"), {QStringLiteral("-B"), QStringLiteral("-b"), QStringLiteral("-c"), users,
-                                              QLatin1String(kUser), QLatin1String(kPassword)})) {
+        if (!run(QStringLiteral("htpasswd"),
+                 {m_lightweight ? QStringLiteral("-p") : QStringLiteral("-B"), QStringLiteral("-b"),
+                  QStringLiteral("-c"), users, QLatin1String(kUser), QLatin1String(kPassword)})) {
             ADD_FAILURE() << "htpasswd failed";
             return false;
+        }
+        if (m_lightweight) {
+            QFile storage(dir.filePath(QStringLiteral("telvox_bench_storage.py")));
+            if (!storage.open(QIODevice::WriteOnly) || storage.write(kLightweightStorage) < 0)
+                return false;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PYTHONPATH"), dir.path());
+            m_process.setProcessEnvironment(environment);
         }
         QFile config(dir.filePath(QStringLiteral("config")));
         if (!config.open(QIODevice::WriteOnly))
             return false;
-        config.write(QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n"
-                                    "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\nhtpasswd_encryption = bcrypt\n"
-                                    "[storage]\nfilesystem_folder = %3\n"
-                                    "[logging]\nlevel = warning\n")
-                         .arg(m_port)
-                         .arg(users, dir.filePath(QStringLiteral("store")))
-                         .toUtf8());
+        config.write(
+            QStringLiteral("[server]\nhosts = 127.0.0.1:%1\n"
+                           "[auth]\ntype = htpasswd\nhtpasswd_filename = %2\nhtpasswd_encryption = %3\n"
+                           "[storage]\ntype = %4\nfilesystem_folder = %5\n"
+                           "[logging]\nlevel = warning\n")
+                .arg(m_port)
+                .arg(users, m_lightweight ? QStringLiteral("plain") : QStringLiteral("bcrypt"),
+                     m_lightweight ? QStringLiteral("telvox_bench_storage") : QStringLiteral("multifilesystem"),
+                     dir.filePath(QStringLiteral("store")))
+                .toUtf8());
     }
     m_prepared = true;
     return true;

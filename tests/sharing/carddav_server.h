@@ -11,7 +11,7 @@ namespace telvox::test {
 
 // One of Debian's CardDAV servers on 127.0.0.1, on a free port, with its
 // storage in a temporary folder: Radicale with a user and password
-// (htpasswd, bcrypt) and an address book "/USER/book/", or Xandikos
+// (htpasswd, bcrypt unless lightweight) and an address book "/USER/book/", or Xandikos
 // (no authentication of its own) with "/USER/contacts/addressbook/". Stopped by pid
 // when the object goes, however the test ends.
 class CardDavServer
@@ -35,6 +35,15 @@ public:
     // SIGKILL at once, as a server that dies.
     void kill();
 
+    // For timings only, set before start(); tests keep the defaults. Radicale
+    // then keeps the password in plain text instead of bcrypt, whose check on
+    // every request would outweigh the client, and runs on a storage of its
+    // own (a subclass of its multifilesystem storage) without fsync and
+    // without the scans of the whole address book that each new card costs
+    // (duplicate UIDs, cache sweeps), which make filling it quadratic. Both
+    // clients of a benchmark face the same server.
+    void setLightweight(bool lightweight) { m_lightweight = lightweight; }
+
     Kind kind() const { return m_kind; }
     bool hasPassword() const { return m_kind == Radicale; }
     QUrl root() const;
@@ -52,6 +61,7 @@ private:
     QTemporaryDir m_dir;
     quint16 m_port = 0;
     bool m_prepared = false;
+    bool m_lightweight = false;
     QProcess m_process;
 };
 
