@@ -84,6 +84,25 @@ double runCurl(const QString& config)
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
 
+// The sync token of a collection, read with one curl request (not timed).
+QString curlSyncToken(const QUrl& collection, const QString& bodyFile)
+{
+    QProcess curl;
+    curl.start(
+        QStringLiteral("curl"),
+        {QStringLiteral("-s"), QStringLiteral("-X"), QStringLiteral("REPORT"), QStringLiteral("-u"),
+         QStringLiteral("%1:%2").arg(QLatin1String(CardDavServer::kUser), QLatin1String(CardDavServer::kPassword)),
+         QStringLiteral("-H"), QStringLiteral("Depth: 0"), QStringLiteral("-H"),
+         QStringLiteral("Content-Type: application/xml; charset=utf-8"), QStringLiteral("--data-binary"),
+         QLatin1Char('@') + bodyFile, QString::fromUtf8(collection.toEncoded())});
+    if (!curl.waitForFinished(-1) || curl.exitCode() != 0)
+        qFatal("curl failed");
+    const QString token = ParseMultistatus(curl.readAllStandardOutput()).syncToken;
+    if (token.isEmpty())
+        qFatal("no sync token from the server");
+    return token;
+}
+
 class CurlScript
 {
 public:
@@ -162,6 +181,10 @@ void BM_SyncAgainstCurl(benchmark::State& state)
                          {"Content-Type: text/vcard; charset=utf-8", "If-None-Match: *"});
             paths.push_back(curlBook.path() + name);
         }
+        // Desk A's next sync starts from the token its first sync read
+        // before sending the cards; desk B's from the one after them.
+        const QString tokenBeforeCards =
+            curlSyncToken(curlBook, writeBody(dir, QStringLiteral("sync0.xml"), SyncCollectionBody({})));
         const double curlFirst = runCurl(puts.close());
 
         CurlScript pulls(dir.filePath(QStringLiteral("pulls.cfg")));
@@ -186,10 +209,11 @@ void BM_SyncAgainstCurl(benchmark::State& state)
         a.document.book().appendChild(changed, "cell. 333 7654321", 0);
         const double telvoxIncremental = a.sync() + b.sync();
 
-        const SyncState after = LoadSyncState(a.document.directory());
+        const QString tokenAfterCards =
+            curlSyncToken(curlBook, writeBody(dir, QStringLiteral("sync1.xml"), SyncCollectionBody({})));
         CurlScript step(dir.filePath(QStringLiteral("step.cfg")));
-        const QString token = after.syncToken;
-        step.request("REPORT", curlBook, writeBody(dir, QStringLiteral("sync2.xml"), SyncCollectionBody(token)),
+        step.request("REPORT", curlBook,
+                     writeBody(dir, QStringLiteral("sync2.xml"), SyncCollectionBody(tokenBeforeCards)),
                      {"Content-Type: application/xml; charset=utf-8", "Depth: 0"});
         step.request("PUT", UrlForPath(curlBook, paths.front()),
                      writeBody(dir, QStringLiteral("one.vcf"),
@@ -197,7 +221,8 @@ void BM_SyncAgainstCurl(benchmark::State& state)
                                    converter.write({synced.contacts.begin()->first, {"06 1", "cell. 333 7654321"}}),
                                    "one", {}))),
                      {"Content-Type: text/vcard; charset=utf-8"});
-        step.request("REPORT", curlBook, writeBody(dir, QStringLiteral("sync3.xml"), SyncCollectionBody(token)),
+        step.request("REPORT", curlBook,
+                     writeBody(dir, QStringLiteral("sync3.xml"), SyncCollectionBody(tokenAfterCards)),
                      {"Content-Type: application/xml; charset=utf-8", "Depth: 0"});
         step.request("REPORT", curlBook,
                      writeBody(dir, QStringLiteral("get1.xml"),
