@@ -57,7 +57,9 @@ void ConnectSharing(TFormMain& formMain, TFormRubrica& formRubrica, sharing::Sha
     QObject::connect(&book, &sharing::SharedBook::statusChanged, &formRubrica, [&formRubrica](const QString& text) {
         if (text.isEmpty() && formRubrica.findChild<QStatusBar*>() == nullptr)
             return; // no status bar made for nothing to show
+        // The docked window is narrow: the whole text is in the tip.
         formRubrica.statusBar()->showMessage(text);
+        formRubrica.statusBar()->setToolTip(text);
     });
     QObject::connect(&formRubrica, &TFormRubrica::sharingRequested, &formRubrica, [&formRubrica, &book, &prompter] {
         SharingDialog dialog(prompter, book, &formRubrica);

@@ -70,15 +70,20 @@ void SyncController::done()
     QStringList merged;
     for (const std::string& name : outcome.merged)
         merged.append(QString::fromStdString(name));
+    bool tell = false;
     if (failure.isEmpty()) {
         m_lastFailure.clear();
         m_lastSuccess = QDateTime::currentDateTime();
     } else if (outcome.failure != SyncFailure::Cancelled && failure != m_lastFailure) {
         // A sync stopped on purpose is no failure to tell.
         m_lastFailure = failure;
-        Q_EMIT failedNewly(failure);
+        tell = true;
     }
+    // The end is shown (the status bar) before the failure is told in a
+    // box that waits for the user.
     Q_EMIT finished(failure, merged);
+    if (tell)
+        Q_EMIT failedNewly(failure);
 }
 
 } // namespace telvox::sharing

@@ -178,8 +178,16 @@ TEST_F(SharedBookTest, TellsAFailureOnceAndTheContactsItMerged)
     store.secrets.insert(PasswordKey(config()), QStringLiteral("sbagliata"));
     ScriptedPrompter prompter;
     SharedBook book(b.document(), store, prompter, confFile());
-    prompter.expectMessage(MessageKind::Error, QStringLiteral("Sincronizzazione della rubrica condivisa non "
-                                                              "riuscita:\nNome utente o password errati."));
+    QSignalSpy status(&book, &SharedBook::statusChanged);
+    prompter
+        .expectMessage(MessageKind::Error, QStringLiteral("Sincronizzazione della rubrica condivisa non "
+                                                          "riuscita:\nNome utente o password errati."))
+        .whileOpen([&] {
+            // The window already shows that the sync ended while the box waits.
+            ASSERT_FALSE(status.isEmpty());
+            EXPECT_THAT(status.last().at(0).toString().toStdString(),
+                        ::testing::StartsWith("Sincronizzazione non riuscita ("));
+        });
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(book.syncNow());
         waitForSync(book);
