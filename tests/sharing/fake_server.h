@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "sharing/sync_engine.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -69,5 +72,16 @@ private:
     Respond m_respond;
     QList<QByteArray> m_requests;
 };
+
+// How a desk syncs with the fake server's address book.
+inline sharing::SyncSettings FakeServerSettings(const QUrl& collection, std::chrono::milliseconds requestDeadline)
+{
+    sharing::SyncSettings settings;
+    settings.collection = collection;
+    settings.user = QStringLiteral("ufficio");
+    settings.password = QStringLiteral("segreto");
+    settings.limits.requestDeadline = requestDeadline;
+    return settings;
+}
 
 } // namespace telvox::test

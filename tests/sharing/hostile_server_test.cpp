@@ -18,11 +18,7 @@ using test::FakeServer;
 
 SyncSettings settingsFor(const QUrl& collection)
 {
-    SyncSettings settings;
-    settings.collection = collection;
-    settings.user = QStringLiteral("ufficio");
-    settings.password = QStringLiteral("segreto");
-    settings.limits.requestDeadline = std::chrono::seconds(2);
+    SyncSettings settings = test::FakeServerSettings(collection, std::chrono::seconds(2));
     settings.limits.maxResponseBytes = 4 * 1024 * 1024;
     return settings;
 }

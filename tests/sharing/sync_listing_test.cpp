@@ -12,6 +12,7 @@ namespace {
 
 using test::Desk;
 using test::FakeServer;
+using test::FakeServerSettings;
 
 QByteArray member(const QByteArray& path, const QByteArray& etag)
 {
@@ -45,16 +46,6 @@ void recordTwoContacts(Desk& desk, const QUrl& collection, const QString& token)
     SaveSyncState(state, desk.directory());
 }
 
-SyncSettings settingsFor(const QUrl& collection)
-{
-    SyncSettings settings;
-    settings.collection = collection;
-    settings.user = QStringLiteral("ufficio");
-    settings.password = QStringLiteral("segreto");
-    settings.limits.requestDeadline = std::chrono::seconds(10);
-    return settings;
-}
-
 TEST(SyncListingTest, TheNextSyncAsksOnlyForWhatChangedSinceTheLast)
 {
     FakeServer server([](QTcpSocket* socket, const QByteArray& request) {
@@ -63,7 +54,7 @@ TEST(SyncListingTest, TheNextSyncAsksOnlyForWhatChangedSinceTheLast)
         else
             answer(socket, member("/ufficio/book/a.vcf", "\"1\"") + member("/ufficio/book/b.vcf", "\"1\""), "t1");
     });
-    Desk desk(settingsFor(server.url()));
+    Desk desk(FakeServerSettings(server.url(), std::chrono::seconds(10)));
     recordTwoContacts(desk, server.url(), {});
 
     ASSERT_EQ(desk.sync().failure, SyncFailure::None);
@@ -88,7 +79,7 @@ TEST(SyncListingTest, AListingCutShortIsReadToItsEndBeforeAnythingCountsAsGone)
         else
             answer(socket, member("/ufficio/book/a.vcf", "\"1\"") + cut, "t1");
     });
-    Desk desk(settingsFor(server.url()));
+    Desk desk(FakeServerSettings(server.url(), std::chrono::seconds(10)));
     recordTwoContacts(desk, server.url(), {});
 
     const SyncOutcome outcome = desk.sync();
@@ -106,7 +97,7 @@ TEST(SyncListingTest, AServerThatCutsItsListingForEverIsAFailureThatLosesNothing
                "</d:response>",
                "t1");
     });
-    Desk desk(settingsFor(server.url()));
+    Desk desk(FakeServerSettings(server.url(), std::chrono::seconds(10)));
     recordTwoContacts(desk, server.url(), {});
 
     EXPECT_EQ(desk.sync().failure, SyncFailure::Protocol);
@@ -162,7 +153,7 @@ TEST(SyncListingTest, WithoutSyncCollectionTheEtagsAreComparedAndOnlyChangedCard
                 reply(socket, "404 Not Found", {}, {});
             }
         });
-        Desk desk(settingsFor(server.url()));
+        Desk desk(FakeServerSettings(server.url(), std::chrono::seconds(10)));
         recordTwoContacts(desk, server.url(), {});
 
         const SyncOutcome outcome = desk.sync();
