@@ -10,11 +10,6 @@
 
 namespace telvox::sharing {
 
-namespace {
-// How long a stopped sync may take to put down its request and finish.
-constexpr int kCancelWaitMs = 5000;
-} // namespace
-
 QString NoSecretStoreText()
 {
     return QStringLiteral("Sul desktop non c'è un portachiavi (Secret Service) in cui custodire la password della "
@@ -138,12 +133,10 @@ void SharedBook::finishBeforeExit(std::chrono::milliseconds deadline)
     const int waitMs = static_cast<int>(deadline.count());
     // A sync that takes longer is stopped: what it did so far is kept, and
     // the next start goes on from there.
-    if (m_controller.isRunning() && !m_controller.waitForFinished(waitMs)) {
-        m_controller.cancel(kCancelWaitMs);
+    if (m_controller.isRunning() && !m_controller.finishWithin(waitMs))
         return;
-    }
-    if (start(false) && !m_controller.waitForFinished(waitMs))
-        m_controller.cancel(kCancelWaitMs);
+    if (start(false))
+        m_controller.finishWithin(waitMs);
 }
 
 void SharedBook::finished(const QString& failure, const QStringList& merged)

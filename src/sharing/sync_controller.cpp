@@ -8,6 +8,11 @@
 
 namespace telvox::sharing {
 
+namespace {
+// How long a stopped sync may take to put down its request and finish.
+constexpr int kCancelWaitMs = 5000;
+} // namespace
+
 SyncController::SyncController(PhoneBookDocument& document, QObject* parent) : QObject(parent), m_document(document) {}
 
 SyncController::~SyncController()
@@ -48,10 +53,13 @@ bool SyncController::waitForFinished(int deadlineMs)
     return true;
 }
 
-bool SyncController::cancel(int deadlineMs)
+bool SyncController::finishWithin(int deadlineMs)
 {
+    if (waitForFinished(deadlineMs))
+        return true;
     m_cancel = true;
-    return waitForFinished(deadlineMs);
+    waitForFinished(kCancelWaitMs);
+    return false;
 }
 
 void SyncController::done()

@@ -40,10 +40,10 @@ public:
     // Waits for the running sync to end and puts its outcome in (at exit,
     // before the last save). False when it did not end within deadlineMs.
     bool waitForFinished(int deadlineMs);
-    // Stops the running sync at its next request (or in the one under way)
-    // and puts in what it did by then; false when it did not end within
-    // deadlineMs.
-    bool cancel(int deadlineMs);
+    // Waits for the running sync at most deadlineMs; one that takes longer
+    // is stopped at its next request (or in the one under way) and what it
+    // did by then is put in. True when it ended by itself.
+    bool finishWithin(int deadlineMs);
 
     // When the last sync ended without failure; invalid before.
     QDateTime lastSuccess() const { return m_lastSuccess; }

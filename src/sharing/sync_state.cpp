@@ -32,6 +32,10 @@ std::string ss(const QJsonValue& value)
 // readable.
 void appendString(std::string& out, std::string_view text)
 {
+    // A value starts after the key's colon or, in an array, after a comma
+    // unless it is the first.
+    if (out.back() != ':' && out.back() != '[')
+        out += ',';
     std::string mended;
     if (!QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8()) {
         mended = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toStdString();
@@ -55,16 +59,25 @@ void appendString(std::string& out, std::string_view text)
     out += '"';
 }
 
-void appendString(std::string& out, const QString& text)
-{
-    appendString(out, text.toStdString());
-}
-
+// Appends "key": to an object, after a comma unless it is its first member.
 void appendKey(std::string& out, std::string_view key)
 {
+    if (out.back() != '{')
+        out += ',';
     out += '"';
     out += key;
     out += "\":";
+}
+
+void appendField(std::string& out, std::string_view key, std::string_view text)
+{
+    appendKey(out, key);
+    appendString(out, text);
+}
+
+void appendField(std::string& out, std::string_view key, const QString& text)
+{
+    appendField(out, key, text.toStdString());
 }
 
 } // namespace
@@ -112,49 +125,26 @@ void SaveSyncState(const SyncState& state, const std::filesystem::path& dir)
     json += '{';
     appendKey(json, "format");
     json += std::to_string(kFormat);
-    json += ',';
-    appendKey(json, "collection");
-    appendString(json, state.collection);
-    json += ',';
-    appendKey(json, "syncToken");
-    appendString(json, state.syncToken);
-    json += ',';
+    appendField(json, "collection", state.collection);
+    appendField(json, "syncToken", state.syncToken);
     appendKey(json, "contacts");
     json += '[';
-    bool firstContact = true;
     for (const auto& [key, contact] : state.contacts) {
-        if (!firstContact)
+        if (json.back() != '[')
             json += ',';
-        firstContact = false;
         json += '{';
-        appendKey(json, "surname");
-        appendString(json, key.surname);
-        json += ',';
-        appendKey(json, "firstName");
-        appendString(json, key.firstName);
-        json += ',';
-        appendKey(json, "path");
-        appendString(json, contact.path);
-        json += ',';
-        appendKey(json, "etag");
-        appendString(json, std::string_view(contact.etag.constData(), static_cast<size_t>(contact.etag.size())));
-        json += ',';
-        appendKey(json, "uid");
-        appendString(json, contact.uid);
-        json += ',';
+        appendField(json, "surname", key.surname);
+        appendField(json, "firstName", key.firstName);
+        appendField(json, "path", contact.path);
+        appendField(json, "etag", std::string_view(contact.etag.constData(), static_cast<size_t>(contact.etag.size())));
+        appendField(json, "uid", contact.uid);
         appendKey(json, "lines");
         json += '[';
-        for (size_t i = 0; i < contact.lines.size(); ++i) {
-            if (i > 0)
-                json += ',';
-            appendString(json, contact.lines[i]);
-        }
+        for (const std::string& line : contact.lines)
+            appendString(json, line);
         json += ']';
-        if (!contact.foreign.empty()) {
-            json += ',';
-            appendKey(json, "foreign");
-            appendString(json, contact.foreign);
-        }
+        if (!contact.foreign.empty())
+            appendField(json, "foreign", contact.foreign);
         json += '}';
     }
     json += "]}";

@@ -49,18 +49,6 @@ ScriptedPrompter& ScriptedPrompter::expectMessageClosedByItself(MessageKind kind
     return *this;
 }
 
-ScriptedPrompter& ScriptedPrompter::expectPassword(const QString& caption, const QString& prompt,
-                                                   std::optional<QString> value)
-{
-    Entry e;
-    e.type = Type::Password;
-    e.text = caption;
-    e.prompt = prompt;
-    e.value = std::move(value);
-    m_script.push_back(std::move(e));
-    return *this;
-}
-
 ScriptedPrompter& ScriptedPrompter::expectInput(const QString& caption, const QString& prompt,
                                                 const QString& shownValue, std::optional<QString> value)
 {
@@ -71,6 +59,15 @@ ScriptedPrompter& ScriptedPrompter::expectInput(const QString& caption, const QS
     e.shownValue = shownValue;
     e.value = std::move(value);
     m_script.push_back(std::move(e));
+    return *this;
+}
+
+ScriptedPrompter& ScriptedPrompter::expectPassword(const QString& caption, const QString& prompt,
+                                                   std::optional<QString> value)
+{
+    // A password box is an input box that starts empty.
+    expectInput(caption, prompt, QString(), std::move(value));
+    m_script.back().type = Type::Password;
     return *this;
 }
 
@@ -172,11 +169,12 @@ std::optional<Answer> ScriptedPrompter::messageWhile(MessageKind kind, const QSt
     return message(kind, text, buttons);
 }
 
-std::optional<QString> ScriptedPrompter::inputBox(const QString& caption, const QString& prompt, const QString& value)
+std::optional<QString> ScriptedPrompter::answerInput(Type type, const char* what, const QString& caption,
+                                                     const QString& prompt, const QString& value)
 {
-    auto e = take(Type::Input, "input box");
+    auto e = take(type, what);
     if (!e) {
-        ADD_FAILURE() << "  input box: " << caption.toStdString() << " / " << prompt.toStdString();
+        ADD_FAILURE() << "  " << what << ": " << caption.toStdString() << " / " << prompt.toStdString();
         return std::nullopt;
     }
     EXPECT_EQ(e->text.toStdString(), caption.toStdString());
@@ -185,16 +183,14 @@ std::optional<QString> ScriptedPrompter::inputBox(const QString& caption, const 
     return e->value;
 }
 
+std::optional<QString> ScriptedPrompter::inputBox(const QString& caption, const QString& prompt, const QString& value)
+{
+    return answerInput(Type::Input, "input box", caption, prompt, value);
+}
+
 std::optional<QString> ScriptedPrompter::passwordBox(const QString& caption, const QString& prompt)
 {
-    auto e = take(Type::Password, "password box");
-    if (!e) {
-        ADD_FAILURE() << "  password box: " << caption.toStdString() << " / " << prompt.toStdString();
-        return std::nullopt;
-    }
-    EXPECT_EQ(e->text.toStdString(), caption.toStdString());
-    EXPECT_EQ(e->prompt.toStdString(), prompt.toStdString());
-    return e->value;
+    return answerInput(Type::Password, "password box", caption, prompt, QString());
 }
 
 std::optional<QString> ScriptedPrompter::openFile(const OpenFileRequest& request)

@@ -75,6 +75,9 @@ private:
     void checkMessage(const Entry& e, MessageKind kind, const QString& text);
 
     std::optional<Entry> take(Type type, const char* what);
+    // Answers an input or password box from the next entry.
+    std::optional<QString> answerInput(Type type, const char* what, const QString& caption, const QString& prompt,
+                                       const QString& value);
 
     std::deque<Entry> m_script;
     OpenFileRequest m_lastOpenFile;
